@@ -2,7 +2,8 @@
 
 #include <stdlib.h>
 
-#include "import/implog.h"
+#include "host/loglevel.h"
+#include "notesapi/addin.h"
 #include "sessionlog/userlog.h"
 #include "util/fwtext.h"
 
@@ -27,7 +28,7 @@ void** assetchain(void* r) { return (void**)&((AssetLink*)r)->sameUrl; }
 void freefields(FIELDNODE* field) {
   while (field != NULL) {
     FIELDNODE* next = field->next;
-    LOGABOVE(4, "XRQIMP: releasing field %s...", 0, field->name);
+    logabove(4, 0, "XRQIMP: releasing field %s...", field->name);
     freefield(field);
     field = next;
   }
@@ -38,44 +39,44 @@ void freepages(Site* site) {
   while (page != NULL) {
     PageNode* next = page->next;
     if (page->form != NULL) {
-      LOGABOVE(3, "XRQIMP: Form on this page...releasing fields", 0);
+      logabove(3, 0, "XRQIMP: Form on this page...releasing fields");
       freefields(page->form->fields);
-      LOGABOVE(3, "XRQIMP: releasing form...", 0);
+      logabove(3, 0, "XRQIMP: releasing form...");
       free(page->form);
     }
     if (page->db != NULL)
-      LOGABOVE(3, "XRQIMP: releasing page: '%s'  db='%s'", 0, page->name, page->db->path);
+      logabove(3, 0, "XRQIMP: releasing page: '%s'  db='%s'", page->name, page->db->path);
     else
-      LOGABOVE(3, "XRQIMP: releasing page: '%s'  db=NONE", 0, page->name);
+      logabove(3, 0, "XRQIMP: releasing page: '%s'  db=NONE", page->name);
     free(page);
     site->pageCount--;
     page = next;
   }
-  if (site->pageCount > 0) LOGABOVE(1, "XRQIMP: Unable to free all site nodes (%d)", 0, site->pageCount);
+  if (site->pageCount > 0) logabove(1, 0, "XRQIMP: Unable to free all site nodes (%d)", site->pageCount);
 }
 
 void freedbs(Site* site) {
   DatabaseNode* db = site->headdb;
   while (db != NULL) {
     DatabaseNode* next = db->next;
-    LOGABOVE(3, "XRQIMP: releasing db: '%s'", 0, db->path);
+    logabove(3, 0, "XRQIMP: releasing db: '%s'", db->path);
     free(db);
     site->dbCount--;
     db = next;
   }
-  if (site->dbCount > 0) LOGABOVE(1, "XRQIMP: Unable to free all database nodes (%d)", 0, site->dbCount);
+  if (site->dbCount > 0) logabove(1, 0, "XRQIMP: Unable to free all database nodes (%d)", site->dbCount);
 }
 
 void freeassets(Site* site) {
   AssetLink* link = site->firstAsset;
   while (link != NULL) {
     AssetLink* next = link->next;
-    LOGABOVE(3, "XRQIMP: releasing assetlink: '%s'", 0, link->ourl);
+    logabove(3, 0, "XRQIMP: releasing assetlink: '%s'", link->ourl);
     free(link);
     site->assetCount--;
     link = next;
   }
-  if (site->assetCount > 0) LOGABOVE(1, "XRQIMP: Unable to free all AssetLink nodes (%d)", 0, site->assetCount);
+  if (site->assetCount > 0) logabove(1, 0, "XRQIMP: Unable to free all AssetLink nodes (%d)", site->assetCount);
 }
 
 void freeviews(Site* site) {
@@ -85,25 +86,25 @@ void freeviews(Site* site) {
     ColumnNode* col = view->columns;
     while (col != NULL) {
       ColumnNode* nextcol = col->next;
-      LOGABOVE(3, "XRQIMP: releasing col '%s' in view '%s'", 0, col->title, view->name);
+      logabove(3, 0, "XRQIMP: releasing col '%s' in view '%s'", col->title, view->name);
       free(col);
       col = nextcol;
     }
-    LOGABOVE(3, "XRQIMP: releasing view: '%s'", 0, view->name);
+    logabove(3, 0, "XRQIMP: releasing view: '%s'", view->name);
     free(view);
     site->viewCount--;
     view = next;
   }
-  if (site->viewCount > 0) LOGABOVE(1, "XRQIMP: Unable to free all View nodes (%d)", 0, site->viewCount);
+  if (site->viewCount > 0) logabove(1, 0, "XRQIMP: Unable to free all View nodes (%d)", site->viewCount);
 }
 
 }  // namespace
 
 Site* createsite(const char* session) {
-  LOGABOVE(3, "XRQIMP: CREATING SITE TREE...", 0);
+  logabove(3, 0, "XRQIMP: CREATING SITE TREE...");
   Site* site = (Site*)calloc(1, sizeof(Site));
   if (site == NULL) {
-    LOGALWAYS("XRQIMP: UNABLE TO OBTAIN MEMORY FOR THE SITE TREE", 0);
+    AddInLogMessageText("XRQIMP: UNABLE TO OBTAIN MEMORY FOR THE SITE TREE", 0);
     return NULL;
   }
   fw_copy(site->session, session);
@@ -111,60 +112,60 @@ Site* createsite(const char* session) {
   keyindexinit(&site->pagesByKey, pagekeymatch, pagekeychain);
   keyindexinit(&site->dbsByPath, dbmatch, dbchain);
   keyindexinit(&site->assetsByUrl, assetmatch, assetchain);
-  LOGABOVE(3, "XRQIMP: Created...", 0);
+  logabove(3, 0, "XRQIMP: Created...");
   return site;
 }
 
 void destroysite(Site* site) {
   if (site == NULL) return;
-  LOGABOVE(3, "XRQIMP: DESTROYING SITE...", 0);
-  LOGABOVE(3, "XRQIMP: DESTROYING SITE TREE...", 0);
+  logabove(3, 0, "XRQIMP: DESTROYING SITE...");
+  logabove(3, 0, "XRQIMP: DESTROYING SITE TREE...");
   freepages(site);
-  LOGABOVE(3, "XRQIMP: DONE DESTROYING SITE TREE...", 0);
-  LOGABOVE(3, "XRQIMP: DESTROYING Database LIST...", 0);
+  logabove(3, 0, "XRQIMP: DONE DESTROYING SITE TREE...");
+  logabove(3, 0, "XRQIMP: DESTROYING Database LIST...");
   freedbs(site);
-  LOGABOVE(3, "XRQIMP: DONE DESTROYING Database LIST...", 0);
-  LOGABOVE(3, "XRQIMP: DESTROYING AssetLink LIST...", 0);
+  logabove(3, 0, "XRQIMP: DONE DESTROYING Database LIST...");
+  logabove(3, 0, "XRQIMP: DESTROYING AssetLink LIST...");
   freeassets(site);
-  LOGABOVE(3, "XRQIMP: DONE DESTROYING AssetLink LIST...", 0);
-  LOGABOVE(3, "XRQIMP: DESTROYING View LIST...", 0);
+  logabove(3, 0, "XRQIMP: DONE DESTROYING AssetLink LIST...");
+  logabove(3, 0, "XRQIMP: DESTROYING View LIST...");
   freeviews(site);
-  LOGABOVE(3, "XRQIMP: DONE DESTROYING View LIST...", 0);
+  logabove(3, 0, "XRQIMP: DONE DESTROYING View LIST...");
   keyindexfree(&site->pagesByName);
   keyindexfree(&site->pagesByKey);
   keyindexfree(&site->dbsByPath);
   keyindexfree(&site->assetsByUrl);
   free(site);
-  LOGABOVE(3, "XRQIMP: DONE DESTROYING SITE...", 0);
+  logabove(3, 0, "XRQIMP: DONE DESTROYING SITE...");
 }
 
 void dumpsite(Site* site) {
   if (site == NULL) return;
-  LOGALWAYS("XRQIMP: DUMPING SITE TREE...", 0);
+  AddInLogMessageText("XRQIMP: DUMPING SITE TREE...", 0);
   for (PageNode* page = site->firstPage; page != NULL; page = page->next) {
     if (page->db != NULL) {
-      LOGALWAYS("XRQIMP: page '%s' db->'%s'", 0, page->name, page->db->path);
-      LOGALWAYS("XRQIMP:     database->assetcandidate=%d", 0, (int)page->db->assetcandidate);
-      LOGALWAYS("XRQIMP:     database->name=%s", 0, page->db->name);
+      AddInLogMessageText("XRQIMP: page '%s' db->'%s'", 0, page->name, page->db->path);
+      AddInLogMessageText("XRQIMP:     database->assetcandidate=%d", 0, (int)page->db->assetcandidate);
+      AddInLogMessageText("XRQIMP:     database->name=%s", 0, page->db->name);
     } else {
-      LOGALWAYS("XRQIMP: page '%s' db->NULL", 0, page->name);
+      AddInLogMessageText("XRQIMP: page '%s' db->NULL", 0, page->name);
     }
     if (page->next != NULL)
-      LOGALWAYS("XRQIMP:     page->next='%s'", 0, page->next->name);
+      AddInLogMessageText("XRQIMP:     page->next='%s'", 0, page->next->name);
     else
-      LOGALWAYS("XRQIMP:     page->next=NULL", 0);
+      AddInLogMessageText("XRQIMP:     page->next=NULL", 0);
     if (page->parent != NULL)
-      LOGALWAYS("XRQIMP:     page->parent='%s'", 0, page->parent->name);
+      AddInLogMessageText("XRQIMP:     page->parent='%s'", 0, page->parent->name);
     else
-      LOGALWAYS("XRQIMP:     page->parent=NULL, INDEX Candidate!", 0);
+      AddInLogMessageText("XRQIMP:     page->parent=NULL, INDEX Candidate!", 0);
     if (page->descend != NULL)
-      LOGALWAYS("XRQIMP:     page->descend='%s'", 0, page->descend->name);
+      AddInLogMessageText("XRQIMP:     page->descend='%s'", 0, page->descend->name);
     else
-      LOGALWAYS("XRQIMP:     page->descend=NULL", 0);
+      AddInLogMessageText("XRQIMP:     page->descend=NULL", 0);
     if (page->sibling != NULL)
-      LOGALWAYS("XRQIMP:     page->sibling='%s'", 0, page->sibling->name);
+      AddInLogMessageText("XRQIMP:     page->sibling='%s'", 0, page->sibling->name);
     else
-      LOGALWAYS("XRQIMP:     page->sibling=NULL", 0);
+      AddInLogMessageText("XRQIMP:     page->sibling=NULL", 0);
   }
 }
 
@@ -173,7 +174,7 @@ void dumpsite(Site* site) {
 PageNode* addpage(Site* site, const char* directory, const char* fileName) {
   PageNode* page = (PageNode*)calloc(1, sizeof(PageNode));
   if (page == NULL) {
-    LOGALWAYS("XRQIMP: UNABLE to malloc space for a Tree Node!", 0);
+    AddInLogMessageText("XRQIMP: UNABLE to malloc space for a Tree Node!", 0);
     htmlerror(site);
     return NULL;
   }

@@ -135,6 +135,7 @@ struct PageNode {
   int32_t charset;
   PageNode* sameName;  // index chain: next page with an equal name
   PageNode* sameKey;   // index chain: next page with an equal dir!name
+  int32_t placed;      // the site tree run has walked this page
 };
 
 struct Site {

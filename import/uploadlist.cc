@@ -1,0 +1,125 @@
+#include "import/uploadlist.h"
+
+#include <string.h>
+
+#include "config/config.h"
+#include "host/loglevel.h"
+#include "host/tasks.h"
+#include "import/site.h"
+#include "notesapi/addin.h"
+#include "sessionlog/userlog.h"
+#include "util/fwtext.h"
+
+int publishType = -1;
+
+namespace {
+
+const size_t kLineSize = 1024;
+const size_t kFieldSize = 256;
+// publishtype tests the list in pieces of at most this many characters.
+const int kPieceSize = 254;
+
+// Reads one line without its line feed, cut to the buffer; the rest of a
+// longer line is skipped. Returns 0 when the file ended before the line
+// had a character.
+int readline(FILE* f, char* line, size_t size) {
+  size_t n = 0;
+  int c = EOF;
+  int any = 0;
+  line[0] = '\0';
+  while ((c = fgetc(f)) != EOF) {
+    any = 1;
+    if (c == '\n') break;
+    if (n + 1 < size) line[n++] = (char)c;
+  }
+  line[n] = '\0';
+  return any;
+}
+
+}  // namespace
+
+void eachlistline(Site* site, FILE* list, FileStep step) {
+  char line[kLineSize];
+  char directory[kFieldSize];
+  char fileName[kFieldSize];
+  while (readline(list, line, sizeof line)) {
+    char* tab = strchr(line, '\t');
+    if (tab != NULL) {
+      fw_copyn(directory, line, (size_t)(tab - line));
+      fw_copy(fileName, tab + 1);
+    } else {
+      fw_copy(directory, line);
+      fileName[0] = '\0';
+    }
+    step(site, directory, fileName);
+  }
+}
+
+FILE* openuploadlist(Site* site, const char* path) {
+  FILE* list = fopen(path, "r");
+  if (list == NULL) {
+    AddInLogMessageText("XRQIMP: UNABLE to open File list file!", 0);
+    htmlerror(site);
+  }
+  return list;
+}
+
+namespace {
+
+void showpublishtype(int type) {
+  const char* text = type == PUBLISH_SITE_SECTION ? "XRQIMP: Publish type = Site Section"
+                     : type == PUBLISH_ASSET      ? "XRQIMP: Publish type = Asset"
+                                                  : "XRQIMP: Publish type = Flat Files";
+  logabove(2, 0, "%s", text);
+  if (loggingabove(2)) AddInSetStatusLine(importStatusLine, text);
+}
+
+}  // namespace
+
+void filelistpath(const Site* site, char* buf, size_t size) {
+  ServerConfig config;
+  configget(&config);
+  fw_format(buf, size, "%s/%s/%s", config.ftpDirectory, site->session, "temp.fls");
+}
+
+void readfilelist(Site* site) {
+  char path[MAXPATH];
+  filelistpath(site, path, sizeof path);
+  logabove(3, 0, "XRQIMP: Opening File List File '%s' pass 1", path);
+  FILE* list = openuploadlist(site, path);
+  if (list == NULL) return;
+  publishType = publishtype(list, site);
+  showpublishtype(publishType);
+  eachlistline(site, list, preprocessfile);
+  logabove(3, 0, "XRQIMP: Closing File List File '%s'", path);
+  fclose(list);
+}
+
+// The patterns are those of the Windows original with '/' for '\': the
+// directory field is an absolute path ending in the Sandbox or one of its
+// subdirectories, so "/<session>\t" matches exactly the files of the
+// Sandbox root on either system.
+int publishtype(FILE* list, const Site* site) {
+  char piece[kPieceSize];
+  char marker[kFieldSize];
+  fw_format(marker, sizeof marker, "/%s/assets/images%cBuiltByVYT.gif", site->session, '\t');
+  rewind(list);
+  while (fgets(piece, sizeof piece, list) != NULL) {
+    if (strstr(piece, marker) != NULL) {
+      rewind(list);
+      return PUBLISH_ASSET;
+    }
+  }
+  rewind(list);
+  char root[kFieldSize];
+  fw_format(root, sizeof root, "/%s%c", site->session, '\t');
+  int flat = 1;
+  while (fgets(piece, sizeof piece, list) != NULL) {
+    if (strstr(piece, root) == NULL) {
+      flat = 0;
+      break;
+    }
+  }
+  rewind(list);
+  return flat ? PUBLISH_FLAT_FILES : PUBLISH_SITE_SECTION;
+}
