@@ -8,7 +8,9 @@
 STATUS AddInMain(HMODULE hModule, int argc, char* argv[]);
 
 // Format a log line; when status is not 0 its text (OSLoadString) is appended.
-// The line goes to standard output and to xrq.log, whole, with a time stamp.
+// The line goes to standard output and to xrq.log, whole, stamped with the
+// local time ("YYYY-MM-DD HH:MM:SS  text"); a line break inside the text
+// becomes a blank so that one call is always one line.
 void AddInLogMessageText(const char* format, STATUS status, ...) __attribute__((format(printf, 1, 3)));
 
 // Status lines: a process-wide table of (task name, text), mirrored into
@@ -16,7 +18,8 @@ void AddInLogMessageText(const char* format, STATUS status, ...) __attribute__((
 HSTATUSLINE AddInCreateStatusLine(const char* taskName);
 void AddInDeleteStatusLine(HSTATUSLINE line);
 void AddInSetStatusLine(HSTATUSLINE line, const char* text);
-// Sets the text of the default status line (see AddInSetDefaults).
+// Sets the text of the default status line (see AddInSetDefaults; there is
+// none until it is called, and AddInQueryDefaults gives NULLHANDLE).
 void AddInSetStatusText(const char* text);
 void AddInQueryDefaults(HMODULE* hModule, HSTATUSLINE* defaultLine);
 void AddInSetDefaults(HMODULE hModule, HSTATUSLINE defaultLine);

@@ -24,7 +24,9 @@ WORD OSLoadString(HMODULE hModule, STATUS status, char* buf, WORD bufSize);
 long OSGetEnvironmentInt(const char* name);
 // TRUE when the variable exists; its value is cut to bufSize.
 BOOL OSGetEnvironmentString(const char* name, char* buf, WORD bufSize);
-// Set (or with value NULL remove) a variable and rewrite notes.ini.
+// Set (or with value NULL remove) a variable and rewrite notes.ini. A name
+// with '=' or a line break, or a value with a line break, is refused
+// (ERR_INVALID_ARG): it would write a second variable.
 STATUS OSSetEnvironmentVariable(const char* name, const char* value);
 
 // The data directory, without a trailing '/'. Returns its length.
@@ -32,9 +34,12 @@ WORD OSGetDataDirectory(char* buf, WORD bufSize);
 
 void OSCurrentTIMEDATE(TIMEDATE* td);
 
-// A number in the default format: 21.0 gives "21", 2121.7 gives "2121.7".
+// A number in the default format: 21.0 gives "21", 2121.7 gives "2121.7";
+// fifteen significant digits, an exponent from 1E+15 up and below 0.0001
+// ("1.5E+20", "1E-05"). Text that does not fit bufSize is not cut: the call
+// gives ERR_BUFFER_TOO_SMALL and an empty buf. retLen may be NULL.
 STATUS ConvertFLOATToText(const NUMBER* value, char* buf, WORD bufSize, WORD* retLen);
-// A time as "YYYY-MM-DD HH:MM:SS" UTC.
+// A time as "YYYY-MM-DD HH:MM:SS" UTC (same buffer rule).
 STATUS ConvertTIMEDATEToText(const TIMEDATE* td, char* buf, WORD bufSize, WORD* retLen);
 
 #endif

@@ -5,11 +5,16 @@
 
 #include "notesapi/global.h"
 
-// Open the runtime on a data directory (must exist). Reads notes.ini, opens
-// xrq.log for appending and the status mirror. Calling it again with the same
-// directory is harmless; with another directory it reinitialises.
+// Open the runtime on a data directory (must exist: ERR_NOT_A_DIRECTORY
+// otherwise; ERR_IO when xrq.log can not be opened). Reads notes.ini and
+// opens xrq.log for appending. The status file (xrq.status) is written at the
+// first status-line change, so a program that never touches status lines
+// (the admin tool) leaves a running server's file alone. Calling it again
+// with the same directory is harmless; with another directory it first does
+// what OSRuntimeTerm does.
 STATUS OSRuntimeInit(const char* dataDir);
-// Close every open handle and the log.
+// Close every open handle, forget every queue and status line, remove the
+// status file this process wrote, close the log.
 void OSRuntimeTerm(void);
 // Route SIGINT and SIGTERM to the termination flag (AddInShouldTerminate).
 void OSInstallSignalHandlers(void);
