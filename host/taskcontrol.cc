@@ -1,0 +1,3 @@
+#include "host/taskcontrol.h"
+
+TaskControlBlock TaskControl = {{0}, {0}};
