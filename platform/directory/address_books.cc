@@ -6,6 +6,7 @@
 
 #include "notesapi/names.h"
 #include "notesapi/status.h"
+#include "platform/directory/dn.h"
 #include "platform/env.h"
 #include "platform/handles.h"
 #include "util/fwtext.h"
@@ -17,12 +18,6 @@ std::string Trim(const std::string& s) {
   size_t b = s.find_first_not_of(" \t");
   if (b == std::string::npos) return "";
   return s.substr(b, s.find_last_not_of(" \t") - b + 1);
-}
-
-std::string Canonical(const std::string& name) {
-  char buf[MAXUSERNAME];
-  if (DNCanonicalize(0, nullptr, name.c_str(), buf, sizeof buf, nullptr) != NOERROR) return name;
-  return buf;
 }
 
 }  // namespace
@@ -51,7 +46,7 @@ bool IsLocalServer(const char* serverName) {
   if (serverName == nullptr || serverName[0] == '\0') return true;
   std::string own = IniGet("ServerName").value_or("");
   if (own.empty()) return false;
-  return fw_casecmp(Canonical(serverName).c_str(), Canonical(own).c_str()) == 0;
+  return fw_casecmp(CanonicalName(serverName).c_str(), CanonicalName(own).c_str()) == 0;
 }
 
 }  // namespace xrq

@@ -9,6 +9,7 @@
 #include "platform/coding.h"
 #include "platform/directory/address_books.h"
 #include "platform/directory/directory_design.h"
+#include "platform/directory/dn.h"
 #include "platform/directory/name_lookup.h"
 #include "platform/directory/scoped_handles.h"
 #include "util/fwtext.h"
@@ -90,20 +91,6 @@ STATUS FindGroup(DBHANDLE db, const std::string& name, NOTEID* id) {
 }
 
 }  // namespace
-
-std::string CanonicalName(const std::string& name) {
-  char buf[MAXUSERNAME];
-  WORD len = 0;
-  if (DNCanonicalize(0, nullptr, name.c_str(), buf, sizeof buf, &len) != NOERROR) return name;
-  return buf;
-}
-
-std::string AbbreviatedName(const std::string& name) {
-  char buf[MAXUSERNAME];
-  WORD len = 0;
-  if (DNAbbreviate(0, nullptr, name.c_str(), buf, sizeof buf, &len) != NOERROR) return name;
-  return buf;
-}
 
 STATUS AddPerson(const PersonSpec& spec, const std::string& password, NOTEID* retId) {
   if (spec.fullName.empty() || spec.fullName.size() >= MAXUSERNAME) return ERR_INVALID_ARG;

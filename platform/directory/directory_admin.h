@@ -48,10 +48,6 @@ STATUS AddGroup(const std::string& name, const std::vector<std::string>& members
 // listed more than once.
 STATUS GroupMembers(const std::string& name, std::vector<std::string>* members);
 
-// canonical form of a name ("Jane Doe/Acme" -> "CN=Jane Doe/O=Acme").
-std::string CanonicalName(const std::string& name);
-std::string AbbreviatedName(const std::string& name);
-
 }  // namespace xrq
 
 #endif
