@@ -21,22 +21,41 @@ typedef struct {
 
 #define SIGNAL_MORE_TO_DO 0x0020
 
+// Flags1 of a column in $ViewFormat: the column orders the collection (the
+// first column with it set is the sort key). The add-in writes 0: its
+// views list documents in note-id order.
+#define VIEW_COLUMN_SORT 0x0001
+
+// Most note ids one NIFReadEntries call returns; past it the call sets
+// SIGNAL_MORE_TO_DO and the caller reads on from the position.
+#define NIF_MAX_ENTRIES_PER_READ 2000
+
 // Builds the entries now: every document whose selection formula is true,
 // with its column values, ordered by the first sorted column (note-id order
-// when none is). viewDb holds the view note, dataDb the documents.
+// when none is; equal keys keep note-id order). viewDb holds the view note,
+// dataDb the documents. The collection is a snapshot: later changes to the
+// documents do not show in it. retViewNote, retCollapsedList and
+// retSelectedList are set to NULLHANDLE; retViewUnid, when given, receives
+// the view note's UNID. Every output may be NULL but retCollection.
 STATUS NIFOpenCollection(DBHANDLE viewDb, DBHANDLE dataDb, NOTEID viewNoteId, WORD openFlags, HANDLE hUnreadList,
                          HCOLLECTION* retCollection, NOTEHANDLE* retViewNote, void* retViewUnid,
                          HANDLE* retCollapsedList, HANDLE* retSelectedList);
 STATUS NIFCloseCollection(HCOLLECTION collection);
-// First entry whose first sorted column holds key (any value of a list
-// counts); retNumMatches: how many entries match. ERR_NOT_FOUND when none.
+// First entry whose first sorted column (the first column when none is
+// sorted) holds key, the whole value compared (any value of a list counts;
+// numbers and times as their text); retNumMatches: how many entries match.
+// ERR_NOT_FOUND when none does.
 STATUS NIFFindByName(HCOLLECTION collection, const char* key, WORD findFlags, COLLECTIONPOSITION* retPosition,
                      DWORD* retNumMatches);
-// From position: skip skipCount entries with skipNavigator, then return up
-// to returnCount entries (MAXDWORD: all) moving with returnNavigator. The
-// buffer holds NOTEIDs (free with OSMemFree; NULLHANDLE when none); the
-// position moves past the last entry returned. SIGNAL_MORE_TO_DO is set when
-// the buffer could not hold them all.
+// From position: skip skipCount entries with skipNavigator (NAVIGATE_NEXT
+// moves forward; NAVIGATE_CURRENT stays), then return up to returnCount
+// entries (MAXDWORD: all) starting at the entry reached (the first entry
+// when the position is before it) and moving with returnNavigator
+// (NAVIGATE_CURRENT returns that one entry only). The buffer holds NOTEIDs
+// (free with OSMemFree; NULLHANDLE when none). The position is left at the
+// last entry returned, so the next call skips 1 to go on. SIGNAL_MORE_TO_DO
+// is set when more entries were asked for than one buffer holds
+// (NIF_MAX_ENTRIES_PER_READ) and more remain.
 STATUS NIFReadEntries(HCOLLECTION collection, COLLECTIONPOSITION* position, WORD skipNavigator, DWORD skipCount,
                       WORD returnNavigator, DWORD returnCount, DWORD returnMask, HANDLE* retBuffer,
                       WORD* retBufferLength, DWORD* retNumEntriesSkipped, DWORD* retNumEntriesReturned,
@@ -46,5 +65,7 @@ STATUS NIFReadEntries(HCOLLECTION collection, COLLECTIONPOSITION* position, WORD
 STATUS NIFGetEntryText(HCOLLECTION collection, DWORD index, char* buf, DWORD bufSize);
 // Number of entries and columns.
 STATUS NIFGetCollectionInfo(HCOLLECTION collection, DWORD* retEntries, WORD* retColumns);
+// Title of a column (from 0), cut to bufSize.
+STATUS NIFGetColumnTitle(HCOLLECTION collection, WORD column, char* buf, WORD bufSize);
 
 #endif
