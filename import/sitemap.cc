@@ -314,13 +314,14 @@ int pathcmp(const char* entry, const char* dir, int parent, const char* session)
   fw_replacechar(entrydir, '/', '!');
   fw_replacechar(entrydir, '\\', '!');
 
-  const char* pagedir = dir + strlen(dir);
+  // A page outside the Sandbox matches no entry.
+  const char* pagedir = NULL;
   size_t slen = strlen(session);
   for (const char* p = strchr(dir, '!'); p != NULL && slen > 0; p = strchr(p + 1, '!')) {
-    if (fw_ncasecmp(p + 1, session, slen) == 0 && (p[slen + 1] == '!' || p[slen + 1] == '\0')) {
+    if (strncmp(p + 1, session, slen) == 0 && (p[slen + 1] == '!' || p[slen + 1] == '\0')) {
       pagedir = p + slen + 1;
       break;
     }
   }
-  return fw_casecmp(entrydir, pagedir) == 0 ? 0 : -1;
+  return pagedir != NULL && fw_casecmp(entrydir, pagedir) == 0 ? 0 : -1;
 }

@@ -3,8 +3,6 @@
 #include <string.h>
 
 #include "config/config.h"
-#include "host/loglevel.h"
-#include "host/tasks.h"
 #include "import/site.h"
 #include "notesapi/addin.h"
 #include "sessionlog/userlog.h"
@@ -64,41 +62,15 @@ FILE* openuploadlist(Site* site, const char* path) {
   return list;
 }
 
-namespace {
-
-void showpublishtype(int type) {
-  const char* text = type == PUBLISH_SITE_SECTION ? "XRQIMP: Publish type = Site Section"
-                     : type == PUBLISH_ASSET      ? "XRQIMP: Publish type = Asset"
-                                                  : "XRQIMP: Publish type = Flat Files";
-  logabove(2, 0, "%s", text);
-  if (loggingabove(2)) AddInSetStatusLine(importStatusLine, text);
-}
-
-}  // namespace
-
 void filelistpath(const Site* site, char* buf, size_t size) {
   ServerConfig config;
   configget(&config);
   fw_format(buf, size, "%s/%s/%s", config.ftpDirectory, site->session, "temp.fls");
 }
 
-void readfilelist(Site* site) {
-  char path[MAXPATH];
-  filelistpath(site, path, sizeof path);
-  logabove(3, 0, "XRQIMP: Opening File List File '%s' pass 1", path);
-  FILE* list = openuploadlist(site, path);
-  if (list == NULL) return;
-  publishType = publishtype(list, site);
-  showpublishtype(publishType);
-  eachlistline(site, list, preprocessfile);
-  logabove(3, 0, "XRQIMP: Closing File List File '%s'", path);
-  fclose(list);
-}
-
-// The patterns are those of the Windows original with '/' for '\': the
-// directory field is an absolute path ending in the Sandbox or one of its
-// subdirectories, so "/<session>\t" matches exactly the files of the
-// Sandbox root on either system.
+// The directory field is an absolute path that ends in the Sandbox or one of
+// its subdirectories, so "/<session>\t" matches exactly the files of the
+// Sandbox root; with '\' for '/' the same patterns classify a Windows list.
 int publishtype(FILE* list, const Site* site) {
   char piece[kPieceSize];
   char marker[kFieldSize];
