@@ -32,7 +32,10 @@ typedef struct {
 
 // Builds the entries now: every document whose selection formula is true,
 // with its column values, ordered by the first sorted column (note-id order
-// when none is; equal keys keep note-id order). viewDb holds the view note,
+// when none is; equal keys keep note-id order; texts compare ignoring
+// case). A document whose sort key is a list has one entry per distinct
+// value of it, so all entries of one key are adjacent (and reading the
+// whole view may give such a document more than once). viewDb holds the view note,
 // dataDb the documents. The collection is a snapshot: later changes to the
 // documents do not show in it. retViewNote, retCollapsedList and
 // retSelectedList are set to NULLHANDLE; retViewUnid, when given, receives
@@ -44,6 +47,7 @@ STATUS NIFCloseCollection(HCOLLECTION collection);
 // First entry whose first sorted column (the first column when none is
 // sorted) holds key, the whole value compared (any value of a list counts;
 // numbers and times as their text); retNumMatches: how many entries match.
+// In a sorted view the matches follow each other from the position found.
 // ERR_NOT_FOUND when none does.
 STATUS NIFFindByName(HCOLLECTION collection, const char* key, WORD findFlags, COLLECTIONPOSITION* retPosition,
                      DWORD* retNumMatches);

@@ -111,6 +111,19 @@ size_t Value::size() const {
   }
 }
 
+Value Value::At(size_t i) const {
+  switch (type_) {
+    case kNumber:
+      return Number(number_[i]);
+    case kTime:
+      return Time(time_[i]);
+    case kError:
+      return *this;
+    default:
+      return Text(text_[i]);
+  }
+}
+
 bool Value::IsTrue() const {
   if (type_ != kNumber) return false;
   for (double d : number_)

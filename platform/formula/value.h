@@ -41,6 +41,9 @@ class Value {
   const std::vector<int64_t>& times() const { return time_; }
   const std::string& error() const { return text_[0]; }
 
+  // Element i alone (same type).
+  Value At(size_t i) const;
+
   // True when the value is a number list with a non-zero element.
   bool IsTrue() const;
   // Every element as text (numbers and times formatted).

@@ -122,6 +122,28 @@ STATUS AddDocument(DBHANDLE dataDb, NOTEID id, const ViewDesign& design, const f
   return NOERROR;
 }
 
+// A document whose key is a list is listed once under each distinct value,
+// so that every entry has one key and the entries of a key sit together.
+void ExpandKeys(size_t k, std::vector<ViewEntry>* entries) {
+  std::vector<ViewEntry> out;
+  for (ViewEntry& e : *entries) {
+    const Value key = e.columns[k];
+    if (key.size() <= 1) {
+      out.push_back(std::move(e));
+      continue;
+    }
+    std::vector<Value> seen;
+    for (size_t i = 0; i < key.size(); i++) {
+      Value one = key.At(i);
+      if (std::find(seen.begin(), seen.end(), one) != seen.end()) continue;
+      seen.push_back(one);
+      out.push_back(e);
+      out.back().columns[k] = std::move(one);
+    }
+  }
+  *entries = std::move(out);
+}
+
 }  // namespace
 
 STATUS BuildCollection(DBHANDLE viewDb, DBHANDLE dataDb, NOTEID viewNoteId, Collection* out) {
@@ -148,6 +170,7 @@ STATUS BuildCollection(DBHANDLE viewDb, DBHANDLE dataDb, NOTEID viewNoteId, Coll
 
   if (out->keyColumn >= 0) {
     size_t k = (size_t)out->keyColumn;
+    ExpandKeys(k, &out->entries);
     std::stable_sort(out->entries.begin(), out->entries.end(), [k](const ViewEntry& a, const ViewEntry& b) {
       return CompareKeys(a.columns[k], b.columns[k]) < 0;
     });

@@ -271,8 +271,9 @@ TEST_F(ViewTest, SortedViewFindsKeysIgnoringCaseInLists) {
   EXPECT_EQ(found, view);
 
   HCOLLECTION c = Open(view);
-  // Sorted on the first value of the key column, ignoring case.
-  EXPECT_EQ(ReadAll(c), (std::vector<NOTEID>{bob, jane, jane2}));
+  // One entry per distinct key value, sorted ignoring case; equal keys in
+  // note-id order.
+  EXPECT_EQ(ReadAll(c), (std::vector<NOTEID>{bob, bob, bob, bob, jane, jane2, jane, jane2, jane, jane2, jane2, jane}));
 
   struct Case {
     const char* key;
@@ -280,12 +281,12 @@ TEST_F(ViewTest, SortedViewFindsKeysIgnoringCaseInLists) {
     STATUS status;
     DWORD position, matches;
   } cases[] = {
-      {"jane doe", FIND_CASE_INSENSITIVE, NOERROR, 2, 2},
-      {"Jane Doe", 0, NOERROR, 2, 2},
+      {"jane doe", FIND_CASE_INSENSITIVE, NOERROR, 7, 2},
+      {"Jane Doe", 0, NOERROR, 7, 2},
       {"jane doe", 0, ERR_NOT_FOUND, 0, 0},
-      {"JDOE", FIND_CASE_INSENSITIVE, NOERROR, 2, 1},
-      {"jd2", 0, NOERROR, 3, 1},
-      {"cn=bob roe/o=acme", FIND_CASE_INSENSITIVE, NOERROR, 1, 1},
+      {"JDOE", FIND_CASE_INSENSITIVE, NOERROR, 12, 1},
+      {"jd2", 0, NOERROR, 11, 1},
+      {"cn=bob roe/o=acme", FIND_CASE_INSENSITIVE, NOERROR, 4, 1},
       {"Bob", FIND_CASE_INSENSITIVE, ERR_NOT_FOUND, 0, 0},  // whole values only
       {"", FIND_CASE_INSENSITIVE, ERR_NOT_FOUND, 0, 0},
   };
@@ -299,6 +300,20 @@ TEST_F(ViewTest, SortedViewFindsKeysIgnoringCaseInLists) {
     EXPECT_EQ(matches, k.matches) << k.key;
   }
 
+  // The matches of a key are read from the position found.
+  COLLECTIONPOSITION at;
+  DWORD count;
+  ASSERT_EQ(NOERROR, NIFFindByName(c, "JANE DOE", FIND_CASE_INSENSITIVE, &at, &count));
+  HANDLE ids;
+  DWORD n;
+  ASSERT_EQ(NOERROR, NIFReadEntries(c, &at, NAVIGATE_CURRENT, 0, NAVIGATE_NEXT, count, READ_MASK_NOTEID, &ids,
+                                    nullptr, nullptr, &n, nullptr));
+  ASSERT_EQ(n, 2u);
+  EXPECT_EQ(std::vector<NOTEID>((const NOTEID*)OSLockObject(ids), (const NOTEID*)OSLockObject(ids) + 2),
+            (std::vector<NOTEID>{jane, jane2}));
+  OSMemFree(ids);
+  EXPECT_EQ(EntryText(c, 7), "Jane Doe\njdoe");
+
   // The entry at the found position, read as the configuration reader does.
   COLLECTIONPOSITION pos;
   DWORD matches;
@@ -310,7 +325,6 @@ TEST_F(ViewTest, SortedViewFindsKeysIgnoringCaseInLists) {
   ASSERT_EQ(got, 1u);
   EXPECT_EQ(*(const NOTEID*)OSLockObject(buf), bob);
   OSMemFree(buf);
-  EXPECT_EQ(EntryText(c, 2), "Jane Doe;Jane Doe;CN=Jane Doe/O=Acme;Jane Doe/Acme;jdoe\njdoe");
   NIFCloseCollection(c);
 }
 
