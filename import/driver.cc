@@ -9,7 +9,11 @@
 #include "ftp/ftp.h"
 #include "host/loglevel.h"
 #include "host/tasks.h"
+#include "import/importsteps.h"
+#include "import/mapassets.h"
+#include "import/site.h"
 #include "notesapi/addin.h"
+#include "sessionlog/userlog.h"
 #include "util/fwtext.h"
 
 #define SESSION_NAME_SIZE 17  // 16 characters and the terminator
@@ -57,6 +61,7 @@ void docommand(char* text) {
 }
 
 void doimport(char* arguments) {
+  resetimportstate();
   char sessionName[SESSION_NAME_SIZE];
   char userName[USER_NAME_SIZE];
   splitarguments(arguments, sessionName, userName);
@@ -68,14 +73,41 @@ void doimport(char* arguments) {
   ServerConfig cfg;
   configget(&cfg);
 
+  openuserlog();
+  Site* site = createsite(sessionName);
+  if (site == nullptr) {
+    // Nothing can be imported without the model; leave the task as it was.
+    closeuserlog();
+    setstatus("Ready");
+    return;
+  }
+  fw_copy(site->user, userName);
+  opensessionnote(site);
+
   logabove(4, 0, "Setting Status Line for Import");
   char status[64];
   fw_format(status, sizeof(status), "Importing from '%s' - pass 1", sessionName);
   setstatus(status);
 
+  if (buildsitemodel(site) == 0) {
+    logabove(4, 0, "Setting Status Line for Second Pass");
+    fw_format(status, sizeof(status), "Importing from '%s' - pass 2", sessionName);
+    setstatus(status);
+    if (loggingabove(4)) dumpassets(site);
+  }
+
   if (cfg.purgeSandbox != 0) purgesandbox(sessionName);
 
+  NOTEHANDLE logNote = site->logNote;
+  site->logNote = NULLHANDLE;
+  char homeUrl[256];
+  homepageurl(site, cfg.hostName, homeUrl, sizeof homeUrl);
+  destroysite(site);
+
   AddInLogMessageText("XRQIMP: SITE IMPORT DONE", 0);
+  addsessionlognote(logNote, "SITE IMPORT DONE");
+  closesessionnote(logNote, homeUrl);
+  closeuserlog();
   logabove(4, 0, "Setting Status Line to 'Ready'");
   setstatus("Ready");
 }
