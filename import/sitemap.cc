@@ -29,7 +29,7 @@ int readmapline(FILE* f, char* line, size_t size) {
   size_t n = 0;
   int c = EOF;
   int any = 0;
-  while ((c = fgetc(f)) != EOF) {
+  while ((c = textgetc(f)) != EOF) {
     any = 1;
     if (c == '\n' || c == 0xFF) break;
     if (n + 1 < size) line[n++] = (char)c;

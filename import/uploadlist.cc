@@ -17,15 +17,17 @@ const size_t kFieldSize = 256;
 // publishtype tests the list in pieces of at most this many characters.
 const int kPieceSize = 254;
 
-// Reads one line without its line feed, cut to the buffer; the rest of a
-// longer line is skipped. Returns 0 when the file ended before the line
-// had a character.
+// Reads one line without its line end, cut to the buffer; the rest of a
+// longer line is skipped. The list is written in text mode, so its lines
+// end in CR LF; a CR LF pair reads as one line end, as a text-mode read on
+// Windows gives it. Returns 0 when the file ended before the line had a
+// character.
 int readline(FILE* f, char* line, size_t size) {
   size_t n = 0;
   int c = EOF;
   int any = 0;
   line[0] = '\0';
-  while ((c = fgetc(f)) != EOF) {
+  while ((c = textgetc(f)) != EOF) {
     any = 1;
     if (c == '\n') break;
     if (n + 1 < size) line[n++] = (char)c;
@@ -35,6 +37,15 @@ int readline(FILE* f, char* line, size_t size) {
 }
 
 }  // namespace
+
+int textgetc(FILE* f) {
+  int c = fgetc(f);
+  if (c != '\r') return c;
+  int next = fgetc(f);
+  if (next == '\n') return '\n';
+  if (next != EOF) ungetc(next, f);
+  return c;
+}
 
 void eachlistline(Site* site, FILE* list, FileStep step) {
   char line[kLineSize];

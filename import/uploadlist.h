@@ -24,6 +24,10 @@ void filelistpath(const Site* site, char* buf, size_t size);
 void readfilelist(Site* site);
 // Pass 2: postprocessfile for every line.
 void readfilelist2(Site* site);
+// fgetc with a CR LF pair read as a single '\n', as a text-mode read gives
+// it on Windows: files written there in text mode end their lines in CR LF.
+int textgetc(FILE* f);
+
 // The common loop of both passes: step for every line (directory, file name).
 typedef void (*FileStep)(Site* site, const char* directory, const char* fileName);
 void eachlistline(Site* site, FILE* list, FileStep step);

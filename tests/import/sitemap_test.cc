@@ -74,6 +74,7 @@ TEST(ReadMCF, LinksUnitsUnderTheirGenlsParents) {
       {"missing closing quote", "unit: \"a.html\ngenls: \"b.html\n", {{"b.html", {"a.html"}}}},
       {"backslash path", "unit: \"x\\\\a.html\"\ngenls: \"y\\\\b.html\"\n", {{"b.html", {"a.html"}}}},
       {"crlf lines", "unit: \"a.html\"\r\ngenls: \"b.html\"\r\n", {{"b.html", {"a.html"}}}},
+      {"crlf lines without closing quotes", "unit: \"a.html\r\ngenls: \"b.html\r\n", {{"b.html", {"a.html"}}}},
       {"over-long line is cut, next line intact",
        "unit: \"a.html\"" + std::string(3000, ' ') + "\ngenls: \"b.html\"\n", {{"b.html", {"a.html"}}}},
   };

@@ -30,6 +30,7 @@ TEST(PublishType, ClassifiesTheUploadByItsFileList) {
   const Case cases[] = {
       {"empty list", "", PUBLISH_FLAT_FILES},
       {"all in root", root + "\tindex.html\n" + root + "\ta.gif\n", PUBLISH_FLAT_FILES},
+      {"all in root, CR LF", root + "\tindex.html\r\n" + root + "\ta.gif\r\n", PUBLISH_FLAT_FILES},
       {"last line without line feed", root + "\tindex.html\n" + root + "\ta.gif", PUBLISH_FLAT_FILES},
       {"one file below root", root + "\tindex.html\n" + root + "/sub\ta.html\n", PUBLISH_SITE_SECTION},
       {"below root first", root + "/sub\ta.html\n" + root + "\tindex.html\n", PUBLISH_SITE_SECTION},
@@ -69,6 +70,7 @@ TEST(UploadList, SplitsEachLineAtItsFirstTab) {
       {"two lines", "/s\ta.html\n/s/d\tb.gif\n", {{"/s", "a.html"}, {"/s/d", "b.gif"}}},
       {"last line without line feed", "/s\ta.html\n/s\tb.gif", {{"/s", "a.html"}, {"/s", "b.gif"}}},
       {"empty line", "\n", {{"", ""}}},
+      {"lines ending in CR LF", "/s\ta.html\r\n\r\n/s\tb\r.gif\r\n", {{"/s", "a.html"}, {"", ""}, {"/s", "b\r.gif"}}},
       {"no tab", "/s/only\n", {{"/s/only", ""}}},
       {"tab in the file name", "/s\ta\tb.html\n", {{"/s", "a\tb.html"}}},
       {"long fields cut to 255", std::string(300, 'd') + "\t" + std::string(300, 'f') + "\n",
