@@ -1,0 +1,42 @@
+// The command table of xrq-admin.
+//
+// Adding a command:
+//   1. Write `int CmdSomething(admin::Context& ctx)` in a file of its own,
+//      tools/cmd_<topic>.cc. Read options with ctx.args.Flag / Option, then
+//      ctx.args.Positionals(min, max); print with tools/output.h (offer
+//      --json for anything that shows data); throw admin::Failure on a
+//      runtime failure (admin::Check does it for a STATUS) and
+//      admin::UsageError on bad arguments. Return the exit status.
+//   2. Declare it below and add one row to kCommands: the command words,
+//      the usage after them, a one-line summary and what it needs set up.
+// main.cc matches the longest row whose words begin the command line, so
+// "user add" and "user list" are separate rows.
+#include "tools/admin.h"
+
+namespace admin {
+
+int CmdInit(Context& ctx);
+int CmdDbList(Context& ctx);
+int CmdDbShow(Context& ctx);
+int CmdNotes(Context& ctx);
+int CmdNote(Context& ctx);
+int CmdAcl(Context& ctx);
+int CmdAttachment(Context& ctx);
+int CmdMailList(Context& ctx);
+int CmdStatus(Context& ctx);
+
+const Command kCommands[] = {
+    {"init", "--server NAME [--build N]", "set up the data directory (completes what is missing)", Needs::kNothing,
+     CmdInit},
+    {"db list", "[--json]", "every database and template with its title", Needs::kRuntime, CmdDbList},
+    {"db show", "DB [--json]", "information, build, note counts and ACL summary", Needs::kRuntime, CmdDbShow},
+    {"notes", "DB [--form FORM] [--json]", "the notes of a database", Needs::kRuntime, CmdNotes},
+    {"note", "DB NOTEID [--json]", "every item of one note", Needs::kRuntime, CmdNote},
+    {"acl", "DB [--json]", "the access control list of a database", Needs::kRuntime, CmdAcl},
+    {"attachment", "DB NOTEID NAME --out FILE", "write an attached file out", Needs::kRuntime, CmdAttachment},
+    {"mail list", "[--json]", "the memos waiting in mail.box", Needs::kRuntime, CmdMailList},
+    {"status", "[--json]", "the status lines of the running server", Needs::kDataDir, CmdStatus},
+};
+const size_t kCommandCount = sizeof kCommands / sizeof kCommands[0];
+
+}  // namespace admin
