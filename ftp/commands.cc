@@ -110,10 +110,12 @@ int receivemore(void) {
   }
   if (n == 0) {
     logabove(3, 0, "FTP Control Task: Connection closed by client");
+    session.connectionLost = true;
     return -1;
   }
   if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return 0;
   logabove(1, 0, "421 ERROR Reading from Client");
+  session.connectionLost = true;
   return -1;
 }
 
@@ -237,6 +239,11 @@ void commandloop(void) {
     AddInSetStatusLine(ftpStatusLine, status);
 
     int got = readcommand();
+    if (got == 0 && session.connectionLost) {
+      dropupload();
+    } else {
+      confirmupload();
+    }
     if (got == 0) {
       reply(421, "Timeout");
       logabove(1, 0, "421 Timeout - dropping connection");

@@ -104,14 +104,6 @@ ssize_t receiveblock(int sock, char* buffer, size_t size) {
   return n;
 }
 
-// After the data connection ended: a control connection that is closed too
-// means the client went away mid-transfer, and the file may be cut short.
-bool clientvanished(void) {
-  char probe;
-  ssize_t n = recv(session.controlSocket, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
-  return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
-}
-
 bool writeall(int file, const char* data, size_t length) {
   while (length > 0) {
     ssize_t n = write(file, data, length);
@@ -217,7 +209,7 @@ void dostor(const char* name) {
   uint32_t count = 0;
   for (;;) {
     ssize_t n = receiveblock(data, block, sizeof(block));
-    if (n == 0 && !clientvanished()) break;
+    if (n == 0) break;
     if (n <= 0) {
       logabove(1, 0, "FTP: Error during read from data connection");
       reply(451, "Error during read from data connection");
@@ -234,10 +226,25 @@ void dostor(const char* name) {
   }
   logabove(2, 0, "XRQ: FTP File Uploaded: %s", name);
   reply(226, "File written successfully");
-  char line[FTP_PATH_SIZE + FTP_TEXT_SIZE + 1];
-  fw_format(line, sizeof(line), "%s\t%s", session.currentDir, name);
-  addtofilelist(line);
+  fw_format(session.pendingLine, sizeof(session.pendingLine), "%s\t%s", session.currentDir, name);
+  fw_copy(session.pendingPath, path);
+  session.pendingBytes = count;
+  session.uploadPending = true;
   close(file);
   close(data);
   session.uploadedBytes += count;
+}
+
+void confirmupload(void) {
+  if (!session.uploadPending) return;
+  session.uploadPending = false;
+  addtofilelist(session.pendingLine);
+}
+
+void dropupload(void) {
+  if (!session.uploadPending) return;
+  session.uploadPending = false;
+  session.uploadedBytes -= session.pendingBytes;
+  logabove(1, 0, "FTP: Client gone during upload, %s removed", session.pendingPath);
+  unlink(session.pendingPath);
 }

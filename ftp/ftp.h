@@ -49,6 +49,13 @@ struct FtpSession {
   int fileCount;
   char line[FTP_TEXT_SIZE];  // the command being served
   LineBuffer input;
+  bool connectionLost;  // the client closed the control connection, or it failed
+  // The last upload, until the client shows it is still there (see
+  // confirmupload): its file list line, its path and its size.
+  bool uploadPending;
+  char pendingLine[FTP_PATH_SIZE + FTP_TEXT_SIZE + 1];
+  char pendingPath[FTP_PATH_SIZE + FTP_TEXT_SIZE + 1];
+  uint32_t pendingBytes;
   ServerConfig cfg;  // the configuration read for this connection
 };
 
@@ -109,6 +116,12 @@ int resolveparent(const char* path, char* out, size_t size);
 void doport(uint32_t address, WORD port);
 int takedataconnection(void);
 void dostor(const char* name);
+// A stored file counts once the client is seen again after it (a command,
+// or an idle time-out with the connection still open): its line goes into
+// the file list. A client whose connection ends instead went away during the
+// transfer, and what it sent may be cut short: dropupload removes the file.
+void confirmupload(void);
+void dropupload(void);
 int openfilelist(const char* sessionNumber);
 int addtofilelist(const char* text);
 int closefilelist(const char* sessionNumber);

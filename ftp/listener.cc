@@ -54,32 +54,23 @@ void logerror(const ErrorLine (&lines)[N], int error) {
   }
 }
 
-// Session numbers only grow within the process; two sessions in one second
-// would otherwise share a Sandbox that an import may still be reading.
-unsigned long lastSessionNumber = 0;
-
 void waitnextsecond(void) {
   struct timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
   usleep((useconds_t)((1000000000L - now.tv_nsec) / 1000 + 1000));
 }
 
-// A fresh Sandbox directory named by the session number; false when none
-// could be made (an existing one is never shared).
+// A fresh Sandbox directory named by the session number. When the
+// directory of this second exists (a session of the same second uploaded
+// into it, and its import may still be reading it), wait for the next
+// second: an existing Sandbox is never shared. False when none was made.
 bool createsandbox(void) {
   for (int tries = 0; tries < 10; tries++) {
-    unsigned long number = (unsigned long)time(nullptr);
-    if (number > lastSessionNumber) {
-      fw_format(session.sessionNumber, sizeof(session.sessionNumber), "%012lu", number);
-      char path[FTP_PATH_SIZE + 16];
-      fw_format(path, sizeof(path), "%s/%s", session.cfg.ftpDirectory, session.sessionNumber);
-      if (mkdir(path, 0777) == 0) {
-        lastSessionNumber = number;
-        return true;
-      }
-      if (errno != EEXIST) break;
-      lastSessionNumber = number;
-    }
+    fw_format(session.sessionNumber, sizeof(session.sessionNumber), "%012lu", (unsigned long)time(nullptr));
+    char path[FTP_PATH_SIZE + 16];
+    fw_format(path, sizeof(path), "%s/%s", session.cfg.ftpDirectory, session.sessionNumber);
+    if (mkdir(path, 0777) == 0) return true;
+    if (errno != EEXIST) break;
     waitnextsecond();
   }
   AddInLogMessageText("XRQFTPC: Unable to create Sandbox!", 0);
