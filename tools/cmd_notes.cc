@@ -107,6 +107,9 @@ int CmdNote(Context& ctx) {
     table.Row({item.name, ItemTypeName(item.type), Join(ItemFlagNames(item.flags), ","), v.text});
   }
   table.Print();
+  for (const ItemRecord& item : items) {
+    if (item.type == TYPE_COMPOSITE) PrintCompositeRecords(item.name, item.value.data(), (DWORD)item.value.size());
+  }
   return 0;
 }
 

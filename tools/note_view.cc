@@ -1,5 +1,6 @@
 #include "tools/note_view.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "notesapi/compoundtext.h"
@@ -8,15 +9,11 @@
 #include "notesapi/nsfnote.h"
 #include "notesapi/osmisc.h"
 #include "platform/coding.h"
+#include "platform/richtext/describe.h"
 #include "util/fwtext.h"
 
 namespace admin {
 namespace {
-
-// Signatures of the rich-text records whose content is shown.
-constexpr WORD kSigText = 0xFF85;
-constexpr WORD kSigParagraph = 0x81;
-constexpr DWORD kTextHeader = 8;
 
 std::string Hex(const void* data, size_t length) {
   static const char digits[] = "0123456789abcdef";
@@ -47,16 +44,6 @@ bool DecodeTextList(const uint8_t* p, DWORD length, std::vector<std::string>* ou
 }
 
 std::string Quote(const std::string& s) { return "\"" + s + "\""; }
-
-STATUS CollectText(const void* record, WORD type, DWORD length, void* ctx) {
-  auto* out = static_cast<std::string*>(ctx);
-  if (type == kSigParagraph && !out->empty()) {
-    *out += '\n';
-  } else if (type == kSigText && length >= kTextHeader) {
-    out->append(static_cast<const char*>(record) + kTextHeader, length - kTextHeader);
-  }
-  return NOERROR;
-}
 
 STATUS CollectItem(void* ctx, const char* name, WORD type, WORD flags, const void* value, DWORD length) {
   auto* out = static_cast<std::vector<ItemRecord>*>(ctx);
@@ -167,10 +154,20 @@ std::vector<NOTEID> NoteIds(const OpenDb& db, WORD classMask) {
   return out;
 }
 
-std::string CompositeText(const void* value, DWORD length) {
-  std::string text;
-  EnumCompositeBuffer(value, length, CollectText, &text);
-  return text;
+std::string CompositeText(const void* value, DWORD length) { return xrq::DescribeComposite(value, length).text; }
+
+void PrintCompositeRecords(const std::string& itemName, const void* value, DWORD length) {
+  xrq::CompositeDescription d = xrq::DescribeComposite(value, length);
+  printf("\n%s: rich text, %s, %zu records%s\n", itemName.c_str(), Bytes(length).c_str(), d.records.size(),
+         d.malformed ? ", cut short by a damaged record" : "");
+  TextTable table({"RECORD", "SIGNATURE", "LENGTH", "TEXT"});
+  for (const xrq::RecordSummary& r : d.records) {
+    char sig[8];
+    fw_format(sig, sizeof sig, "0x%04X", r.signature);
+    table.Row({r.name, sig, std::to_string(r.length), r.text.empty() ? "" : Quote(r.text)});
+  }
+  table.Print();
+  printf("text:\n%s\n", d.text.c_str());
 }
 
 ItemValue DescribeValue(WORD type, const void* value, DWORD length, bool brief) {
@@ -219,9 +216,16 @@ ItemValue DescribeValue(WORD type, const void* value, DWORD length, bool brief) 
       return v;
     }
     case TYPE_COMPOSITE: {
-      std::string text = CompositeText(value, length);
-      v.text = "rich text, " + Bytes(length) + ": " + (brief ? Shorten(Quote(text), kBrief) : Quote(text));
-      v.json = Json{{"bytes", length}, {"text", text}};
+      xrq::CompositeDescription d = xrq::DescribeComposite(value, length);
+      v.text = "rich text, " + Bytes(length) + ", " + std::to_string(d.records.size()) + " records: " +
+               (brief ? Shorten(Quote(d.text), kBrief) : Quote(d.text));
+      Json records = Json::array();
+      for (const xrq::RecordSummary& r : d.records) {
+        Json rec{{"signature", r.signature}, {"name", r.name}, {"length", r.length}};
+        if (r.signature == CDSIG_TEXT) rec["text"] = r.text;
+        records.push_back(rec);
+      }
+      v.json = Json{{"bytes", length}, {"text", d.text}, {"records", records}, {"malformed", d.malformed}};
       return v;
     }
     case TYPE_FORMULA: {

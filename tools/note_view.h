@@ -31,6 +31,9 @@ ItemValue DescribeValue(WORD type, const void* value, DWORD length, bool brief);
 
 // The plain text inside a rich-text value (paragraphs become line breaks).
 std::string CompositeText(const void* value, DWORD length);
+// Prints the records of a rich-text item (name, signature, length, text)
+// and the text they hold.
+void PrintCompositeRecords(const std::string& itemName, const void* value, DWORD length);
 
 // The first item that names the note for a listing: its title for design
 // notes, a subject, an asset or person name, and so on.

@@ -233,12 +233,21 @@ TEST_F(AdminTest, InspectsDatabasesNotesItemsAndAttachments) {
     EXPECT_EQ(c.value, items[c.item]["value"]) << c.item;
   }
   EXPECT_EQ("first line\nsecond line", items["Body"]["value"]["text"]);
+  std::vector<std::string> records;
+  for (const Json& r : items["Body"]["value"]["records"]) {
+    records.push_back(r["name"].get<std::string>() + (r.contains("text") ? " " + r["text"].get<std::string>() : ""));
+  }
+  EXPECT_EQ((std::vector<std::string>{"CDPABDEFINITION", "CDPARAGRAPH", "CDPABREFERENCE", "CDTEXT first line",
+                                      "CDPARAGRAPH", "CDPABREFERENCE", "CDTEXT second line"}),
+            records);
 
   // The text form of the same note, one row per item.
   Result text = Admin(dir_, {"note", "sub/dir/site.nsf", std::to_string(media)});
   ASSERT_EQ(0, text.rc) << text.err;
   EXPECT_NE(std::string::npos, text.out.find("\"a\" : \"b c\"")) << text.out;
   EXPECT_NE(std::string::npos, text.out.find("2121.7")) << text.out;
+  EXPECT_NE(std::string::npos, text.out.find("CDPABREFERENCE")) << text.out;
+  EXPECT_NE(std::string::npos, text.out.find("\"second line\"")) << text.out;  // its CDTEXT row
 
   std::string out = root_ + "/out.bin";
   Result r = Admin(dir_, {"attachment", "sub/dir/site.nsf", std::to_string(media), "photo.bin", "--out", out});
