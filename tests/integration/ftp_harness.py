@@ -174,6 +174,8 @@ class XrqServer:
         if self.proc is not None and self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
+        if self.proc is not None and not self.out.closed:
+            self.out.close()
         shutil.rmtree(self.tmp, ignore_errors=True)
 
     def sandboxes(self):

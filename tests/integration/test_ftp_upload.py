@@ -126,7 +126,7 @@ class UploadTest(unittest.TestCase):
                   "set net:max-retries 1; set cmd:fail-exit yes; "
                   "open -u jane,%s -p %d 127.0.0.1; "
                   "lcd %s; put index.html; put about.html; mkdir images; mkdir images/thumbs; "
-                  "put -O images images/logo.gif; put -O images/thumbs images/thumbs/small.gif; bye"
+                  "cd images; lcd images; put logo.gif; cd thumbs; lcd thumbs; put small.gif; bye"
                   % (sync_mode, h.USERS["jane"][2], server.port, site))
         p = subprocess.run(["lftp", "-c", script], capture_output=True, text=True, timeout=90)
         self.assertEqual(p.returncode, 0, p.stdout + p.stderr + server.log())
