@@ -127,6 +127,10 @@ bool setupcontrol(void) {
     AddInLogMessageText("error with setsockopt ( SO_OOBINLINE )", 0);
     logerror(optionErrors, error);
   }
+  // Replies are small and each waits for the client's next command: held
+  // back for a delayed acknowledgement they would cost tens of
+  // milliseconds per upload.
+  NETSetSocketOption(session.controlSocket, NET_OPT_NODELAY, 1);
   logabove(4, 0, "FTP Control Task: setting client socket to non-blocking...");
   error = NETSetNonBlocking(session.controlSocket, TRUE);
   if (error != 0) {

@@ -10,6 +10,7 @@
 #define NET_OPT_OOBINLINE 2  // value 1: urgent data arrives in the normal stream
 #define NET_OPT_SNDBUF 3     // value: send buffer size in bytes
 #define NET_OPT_RCVBUF 4     // value: receive buffer size in bytes
+#define NET_OPT_NODELAY 5    // value 1: send small segments at once
 
 // Both return 0, or the system error number (errno) of the failure.
 int NETSetSocketOption(int sock, WORD option, int value);

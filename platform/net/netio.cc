@@ -2,6 +2,8 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 int NETSetSocketOption(int sock, WORD option, int value) {
@@ -12,6 +14,10 @@ int NETSetSocketOption(int sock, WORD option, int value) {
     case NET_OPT_OOBINLINE: name = SO_OOBINLINE; break;
     case NET_OPT_SNDBUF: name = SO_SNDBUF; break;
     case NET_OPT_RCVBUF: name = SO_RCVBUF; break;
+    case NET_OPT_NODELAY:
+      level = IPPROTO_TCP;
+      name = TCP_NODELAY;
+      break;
     default: return EINVAL;
   }
   if (setsockopt(sock, level, name, &value, sizeof(value)) != 0) return errno;
