@@ -24,6 +24,13 @@ int CmdAcl(Context& ctx);
 int CmdAttachment(Context& ctx);
 int CmdMailList(Context& ctx);
 int CmdStatus(Context& ctx);
+int CmdUserAdd(Context& ctx);
+int CmdUserPasswd(Context& ctx);
+int CmdUserCheck(Context& ctx);
+int CmdUserList(Context& ctx);
+int CmdGroupAdd(Context& ctx);
+int CmdGroupMembers(Context& ctx);
+int CmdView(Context& ctx);
 
 const Command kCommands[] = {
     {"init", "--server NAME [--build N]", "set up the data directory (completes what is missing)", Needs::kNothing,
@@ -36,6 +43,16 @@ const Command kCommands[] = {
     {"attachment", "DB NOTEID NAME --out FILE", "write an attached file out", Needs::kRuntime, CmdAttachment},
     {"mail list", "[--json]", "the memos waiting in mail.box", Needs::kRuntime, CmdMailList},
     {"status", "[--json]", "the status lines of the running server", Needs::kDataDir, CmdStatus},
+    {"user add", "FULLNAME [--short S] [--email E] --password-stdin", "add a person (password read from stdin)",
+     Needs::kRuntime, CmdUserAdd},
+    {"user passwd", "NAME --password-stdin", "set a person's internet password (read from stdin)", Needs::kRuntime,
+     CmdUserPasswd},
+    {"user check", "NAME --password-stdin", "test a password the way a login does (exit 1: no match)",
+     Needs::kRuntime, CmdUserCheck},
+    {"user list", "[--json]", "every person of the directories", Needs::kRuntime, CmdUserList},
+    {"group add", "NAME [MEMBER...]", "create a group or add members to it", Needs::kRuntime, CmdGroupAdd},
+    {"group members", "NAME [--json]", "the members of a group, in order", Needs::kRuntime, CmdGroupMembers},
+    {"view", "DB VIEW [--json]", "the entries of a view", Needs::kRuntime, CmdView},
 };
 const size_t kCommandCount = sizeof kCommands / sizeof kCommands[0];
 

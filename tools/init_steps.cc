@@ -9,13 +9,18 @@ void InitDirectory(InitContext& ctx);
 void InitServerLog(InitContext& ctx);
 void InitMailBox(InitContext& ctx);
 void InitFtpDirectory(InitContext& ctx);
+// init_directory.cc
+void InitDirectoryDesign(InitContext& ctx);
+void InitTemplates(InitContext& ctx);
 
 const InitStep kInitSteps[] = {
     {"notes.ini", InitNotesIni},            // first: the databases record its ServerName and ServerBuild
     {"names.nsf", InitDirectory},
+    {"names.nsf design", InitDirectoryDesign},  // the views and the password salt
     {"log.nsf", InitServerLog},
     {"mail.box", InitMailBox},
     {"domino/xrq", InitFtpDirectory},
+    {"templates", InitTemplates},
 };
 const size_t kInitStepCount = sizeof kInitSteps / sizeof kInitSteps[0];
 

@@ -23,12 +23,12 @@ struct DirectoryView {
 
 // A person is found under every full-name variant, short name and internet
 // address, and under the common name alone ("Jane Doe" of
-// "CN=Jane Doe/OU=Sales/O=Acme").
+// "CN=Jane Doe/OU=Sales/O=Acme"). Items a person lacks give no empty key.
 const std::vector<DirectoryView>& Views() {
   static const std::vector<DirectoryView> views = {
       {kUsersView,
        "SELECT Form = \"Person\"",
-       {{"Names", "FullName : ShortName : InternetAddress : @Name([CN]; FullName)", true},
+       {{"Names", "@Trim(FullName : ShortName : InternetAddress : @Name([CN]; FullName))", true},
         {"FullName", "FullName", false}}},
       {kGroupsView, "SELECT Form = \"Group\"", {{"ListName", "ListName", true}, {"Members", "Members", false}}},
   };
@@ -49,7 +49,7 @@ STATUS OpenOrCreate(const std::string& path, ScopedDb* db, std::vector<std::stri
     NSFDbInfoModify(info, INFOPARSE_TITLE, "Directory");
     NSFDbInfoSet(db->get(), info);
   }
-  Note(done, "created " + path);
+  Note(done, path + ": created (\"Directory\")");
   return NOERROR;
 }
 
@@ -65,11 +65,11 @@ STATUS InitDirectory(const std::string& path, std::vector<std::string>* done) {
     if (s == NOERROR) continue;
     if (ERR(s) != ERR_NOT_FOUND) return s;
     if ((s = WriteViewNote(db.get(), v.title, v.selection, v.columns, nullptr)) != NOERROR) return s;
-    Note(done, std::string("created view ") + v.title + " in " + path);
+    Note(done, path + ": view " + v.title + " created");
   }
   bool created = false;
   if ((s = EnsurePasswordSalt(db.get(), &created)) != NOERROR) return s;
-  if (created) Note(done, "created the password salt in " + path);
+  if (created) Note(done, path + ": password salt created");
   return NOERROR;
 }
 

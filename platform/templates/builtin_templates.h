@@ -45,8 +45,8 @@ const std::vector<TemplateDef>& BuiltinTemplates();
 // template that a later run would keep. *created tells which happened.
 STATUS WriteTemplate(const TemplateDef& def, bool* created);
 
-// Every built-in template; one line per template written in *done.
-STATUS WriteBuiltinTemplates(std::vector<std::string>* done);
+// Every built-in template; the files it wrote go into *created.
+STATUS WriteBuiltinTemplates(std::vector<std::string>* created);
 
 }  // namespace xrq
 

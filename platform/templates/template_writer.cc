@@ -145,12 +145,12 @@ STATUS WriteTemplate(const TemplateDef& def, bool* created) {
   }
 }
 
-STATUS WriteBuiltinTemplates(std::vector<std::string>* done) {
+STATUS WriteBuiltinTemplates(std::vector<std::string>* createdFiles) {
   for (const TemplateDef& def : BuiltinTemplates()) {
     bool created = false;
     STATUS s = WriteTemplate(def, &created);
     if (s != NOERROR) return s;
-    if (created && done != nullptr) done->push_back("created " + def.file);
+    if (created && createdFiles != nullptr) createdFiles->push_back(def.file);
   }
   return NOERROR;
 }

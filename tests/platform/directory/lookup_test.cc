@@ -39,7 +39,7 @@ TEST_F(LookupTest, FindsAPersonUnderEveryKey) {
       {"same common name twice", "Jane Doe", both},
       {"unknown", "Nobody Here", {}},
       {"empty", "", {}},
-      {"part of a name", "Bob", {}},
+      {"part of a name", "Smith", {}},
   };
   for (const Case& c : cases) {
     Names got = Lookup(c.key);

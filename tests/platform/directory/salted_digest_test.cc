@@ -5,6 +5,7 @@
 
 #include "directory_fixture.h"
 #include "notesapi/nsfdb.h"
+#include "notesapi/nsfnote.h"
 #include "notesapi/status.h"
 #include "platform/directory/directory_settings.h"
 

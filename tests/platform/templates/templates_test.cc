@@ -201,7 +201,7 @@ TEST_F(TemplatesTest, ExistingFilesAreNeverReplaced) {
 
   std::vector<std::string> done;
   ASSERT_EQ(0, xrq::WriteBuiltinTemplates(&done));
-  EXPECT_EQ(done, std::vector<std::string>{"created xrqlog.ntf"});
+  EXPECT_EQ(done, std::vector<std::string>{"xrqlog.ntf"});
   std::stringstream junk;
   junk << std::ifstream(dir_ + "/xrqdb.ntf").rdbuf();
   EXPECT_EQ(junk.str(), "not a database");
