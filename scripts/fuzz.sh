@@ -23,7 +23,7 @@ for t in "${targets[@]}"; do
   crashes="$build/fuzz-crashes/$t"
   mkdir -p "$found" "$crashes"
   echo "== fuzz_$t for ${seconds}s"
-  if ! "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -dict=fuzz/html.dict \
+  if ! "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -max_len=16384 -dict=fuzz/html.dict \
       -artifact_prefix="$crashes/" -print_final_stats=1 "$found" "fuzz/corpus/$t" 2>"$build/fuzz_$t.log"; then
     echo "fuzz_$t FAILED, see $build/fuzz_$t.log and $crashes"
     status=1
