@@ -21,7 +21,8 @@
 #define TOKEN_GROWTH 7
 #define TOKEN_SIZE (TOKEN_MAX * TOKEN_GROWTH + 1)
 
-// The current token, NUL-terminated; every byte after the terminator is 0.
+// The current token, NUL-terminated (a NUL byte of the page ends its text
+// early); every byte after the bytes read is 0.
 extern char token[TOKEN_SIZE];
 
 // A JavaScript script tag was seen and its comment has not come yet.
