@@ -58,12 +58,14 @@ struct Node {
   double number = 0;
   int64_t time = 0;
   std::vector<NodePtr> kids;  // operands, arguments, assigned value
+  int height = 1;             // levels below and including this node (parser only)
 };
 
 using Statements = std::vector<NodePtr>;
 
-// Deepest nesting the parser accepts and the decoder reads: keeps the
-// recursive walkers far from the end of the stack whatever the input.
+// Highest tree the parser builds and the decoder reads: keeps the
+// recursive walkers (parser, encoder, decompiler, evaluator) far from the
+// end of the stack whatever the input.
 constexpr int kMaxDepth = 200;
 
 }  // namespace xrq::formula

@@ -1,5 +1,6 @@
 #include "platform/formula/parser.h"
 
+#include <algorithm>
 #include <deque>
 
 #include "platform/formula/functions.h"
@@ -60,6 +61,16 @@ class Parser {
     return nullptr;
   }
 
+  // Makes kid a child of n. Left-leaning chains ("a + b + c ...") grow the
+  // tree without deepening the parser's recursion, so the tree's height is
+  // checked here: every walker of the tree recurses once per level.
+  void Adopt(Node* n, NodePtr kid) {
+    if (!kid) return;
+    n->height = std::max(n->height, kid->height + 1);
+    n->kids.push_back(std::move(kid));
+    if (n->height > kMaxDepth) Fail(Peek(), "formula nested too deeply");
+  }
+
   static NodePtr Make(NodeKind kind) {
     NodePtr n = std::make_unique<Node>();
     n->kind = kind;
@@ -71,7 +82,7 @@ class Parser {
     if (IsWord(t, "SELECT")) {
       Take();
       NodePtr n = Make(NodeKind::kSelect);
-      n->kids.push_back(Expr());
+      Adopt(n.get(), Expr());
       return n;
     }
     if (IsWord(t, "FIELD") || IsWord(t, "DEFAULT")) {
@@ -97,7 +108,7 @@ class Parser {
     n->text = Take().value;
     if (Peek().kind != Tok::kAssign) return Fail(Peek(), "':=' expected");
     Take();
-    n->kids.push_back(Expr());
+    Adopt(n.get(), Expr());
     return n;
   }
 
@@ -113,8 +124,8 @@ class Parser {
       Take();
       NodePtr n = Make(NodeKind::kBinary);
       n->op = *found;
-      n->kids.push_back(std::move(left));
-      n->kids.push_back(next());
+      Adopt(n.get(), std::move(left));
+      Adopt(n.get(), next());
       left = std::move(n);
     }
     return ok_ ? std::move(left) : nullptr;
@@ -133,7 +144,7 @@ class Parser {
       Take();
       NodePtr n = Make(NodeKind::kUnary);
       n->op = Op::kNot;
-      n->kids.push_back(Not());
+      Adopt(n.get(), Not());
       depth_--;
       return ok_ ? std::move(n) : nullptr;
     }
@@ -171,7 +182,7 @@ class Parser {
     Take();
     NodePtr n = Make(NodeKind::kUnary);
     n->op = op;
-    n->kids.push_back(Unary());
+    Adopt(n.get(), Unary());
     depth_--;
     return ok_ ? std::move(n) : nullptr;
   }
@@ -204,7 +215,7 @@ class Parser {
       case Tok::kLParen: {
         Take();
         NodePtr n = Make(NodeKind::kParen);
-        n->kids.push_back(Expr());
+        Adopt(n.get(), Expr());
         if (!ok_) return nullptr;
         if (Peek().kind != Tok::kRParen) return Fail(Peek(), "')' expected");
         Take();
@@ -243,7 +254,7 @@ class Parser {
         Take();
       } else {
         for (;;) {
-          n->kids.push_back(Expr());
+          Adopt(n.get(), Expr());
           if (!ok_) return nullptr;
           if (Peek().kind == Tok::kSemi) {
             Take();

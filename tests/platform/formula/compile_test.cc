@@ -113,6 +113,15 @@ TEST(FormulaCompile, NestingIsBoundedInsteadOfExhaustingTheStack) {
   EXPECT_EQ(Compile(deep + "1" + std::string(5000, ')')).status, ERR_FORMULA_COMPILE);
   EXPECT_EQ(Compile(std::string(5000, '-') + "1").status, ERR_FORMULA_COMPILE);
   EXPECT_EQ(Compile(std::string(100, '(') + "1" + std::string(100, ')')).status, NOERROR);
+  // A long chain of operators nests the tree as deeply as parentheses do.
+  std::string chain = "1";
+  for (int i = 0; i < 5000; i++) chain += "+1";
+  EXPECT_EQ(Compile(chain).status, ERR_FORMULA_COMPILE);
+  chain.resize(2 * 150 + 1);
+  Compiled ok = Compile(chain);
+  ASSERT_EQ(ok.status, NOERROR);
+  EXPECT_EQ(Compile(DecompileHandle(ok.handle)).status, NOERROR);
+  OSMemFree(ok.handle);
 }
 
 TEST(FormulaCompile, LengthMaxWordMeansUpToTheNul) {

@@ -21,6 +21,7 @@
 #include "platform/coding.h"
 #include "platform/view/view_design.h"
 #include "platform/view/view_format.h"
+#include "util/fwtext.h"
 
 namespace {
 
@@ -223,17 +224,22 @@ TEST_F(ViewTest, AddInViewSelectsDocumentsWithTheirColumns) {
   NOTEID invoice = AddDoc({{"Form", "Invoice"}, {"Customer", "Bolt"}}, {{"Price", 2.5}, {"Qty", 2}});
   AddDoc({{"FORM", "order"}, {"Customer", "lower case form"}});
   NOTEID view = AddInView("Orders|orders", "((FORM=\"Order\") | (FORM=\"Invoice\"))",
-                          {{"Customer", "Customer"}, {"Total", "Price * Qty"}});
+                          {{"Customer", "Customer"},
+                           {"Total", "Price * Qty"},
+                           {"Id", "@If(@Created <= @Modified & @Length(@DocumentUniqueID) = 32; @NoteID; \"?\")"}});
 
   HCOLLECTION c = Open(view);
   DWORD entries = 0;
   WORD columns = 0;
   ASSERT_EQ(NOERROR, NIFGetCollectionInfo(c, &entries, &columns));
   EXPECT_EQ(entries, 2u);
-  EXPECT_EQ(columns, 2u);
+  EXPECT_EQ(columns, 3u);
   EXPECT_EQ(ReadAll(c), (std::vector<NOTEID>{order, invoice}));  // no sorted column: note-id order
-  EXPECT_EQ(EntryText(c, 1), "Acme\n30");
-  EXPECT_EQ(EntryText(c, 2), "Bolt\n5");
+  char id[16];
+  fw_format(id, sizeof id, "NT%08X", order);
+  EXPECT_EQ(EntryText(c, 1), "Acme\n30\n" + std::string(id));
+  fw_format(id, sizeof id, "NT%08X", invoice);
+  EXPECT_EQ(EntryText(c, 2), "Bolt\n5\n" + std::string(id));
   char title[16];
   ASSERT_EQ(NOERROR, NIFGetColumnTitle(c, 1, title, sizeof title));
   EXPECT_STREQ(title, "Total");
