@@ -52,9 +52,9 @@ using NodePtr = std::unique_ptr<Node>;
 
 struct Node {
   NodeKind kind = NodeKind::kText;
-  Op op = Op::kAdd;                            // kUnary, kBinary
+  Op op = Op::kAdd;                           // kUnary, kBinary
   AssignKind assign = AssignKind::kVariable;  // kAssign
-  std::string text;  // literal, name, keyword, function name (canonical), comment
+  std::string text;                           // literal, name, keyword, function name (canonical), comment
   double number = 0;
   int64_t time = 0;
   std::vector<NodePtr> kids;  // operands, arguments, assigned value

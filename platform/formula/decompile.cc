@@ -7,7 +7,16 @@ namespace xrq::formula {
 namespace {
 
 // Binding strength, loosest first, as the parser's levels.
-enum Level { kLogic = 1, kNotLevel = 2, kCompare = 3, kSum = 4, kProduct = 5, kUnaryLevel = 6, kListLevel = 7, kPrimary = 8 };
+enum Level {
+  kLogic = 1,
+  kNotLevel = 2,
+  kCompare = 3,
+  kSum = 4,
+  kProduct = 5,
+  kUnaryLevel = 6,
+  kListLevel = 7,
+  kPrimary = 8
+};
 
 int BinaryLevel(Op op) {
   switch (op) {
@@ -109,7 +118,9 @@ std::string Raw(const Node& n) {
       return Print(*n.kids[0], level) + " " + OpText(n.op) + " " + Print(*n.kids[1], level + 1);
     }
     case NodeKind::kAssign: {
-      const char* prefix = n.assign == AssignKind::kField ? "FIELD " : n.assign == AssignKind::kDefault ? "DEFAULT " : "";
+      const char* prefix = n.assign == AssignKind::kField     ? "FIELD "
+                           : n.assign == AssignKind::kDefault ? "DEFAULT "
+                                                              : "";
       return prefix + n.text + " := " + Print(*n.kids[0], kLogic);
     }
     case NodeKind::kSelect:
@@ -143,7 +154,8 @@ bool DecompileFormula(const void* data, size_t size, std::string* text) {
   for (const CompiledColumn& c : f.columns) {
     Statements cs;
     if (!c.code.empty() && !DecodeCode(c.code, &cs)) return false;
-    out += (out.empty() ? "" : "\n") + std::string("REM ") + Quote(c.name) + "; " + (c.code.empty() ? c.name : Decompile(cs));
+    out += (out.empty() ? "" : "\n") + std::string("REM ") + Quote(c.name) + "; " +
+           (c.code.empty() ? c.name : Decompile(cs));
   }
   *text = std::move(out);
   return true;

@@ -28,9 +28,7 @@ int64_t ClockNow() {
   return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-Value TypeError() {
-  return Value::Error("incorrect data type for operator");
-}
+Value TypeError() { return Value::Error("incorrect data type for operator"); }
 
 // Element i of a list that repeats its last element past its end.
 template <typename T>

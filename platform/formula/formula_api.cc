@@ -47,8 +47,8 @@ void SetWord(WORD* out, size_t v) {
 using xrq::FormulaBlock;
 
 STATUS NSFFormulaCompile(const char* name, WORD nameLength, const char* text, WORD textLength,
-                         FORMULAHANDLE* retFormula, WORD* retFormulaLength, STATUS* retCompileError,
-                         WORD* retErrorLine, WORD* retErrorColumn, WORD* retErrorOffset, WORD* retErrorLength) {
+                         FORMULAHANDLE* retFormula, WORD* retFormulaLength, STATUS* retCompileError, WORD* retErrorLine,
+                         WORD* retErrorColumn, WORD* retErrorOffset, WORD* retErrorLength) {
   for (WORD* w : {retFormulaLength, retErrorLine, retErrorColumn, retErrorOffset, retErrorLength}) xrq::SetWord(w, 0);
   if (retCompileError) *retCompileError = NOERROR;
   if (retFormula) *retFormula = NULLHANDLE;

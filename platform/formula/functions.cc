@@ -186,10 +186,12 @@ Value FnLength(const Args& a, const CallContext&) {
 }
 
 Value FnContains(const Args& a, const CallContext&) {
-  return AnyPair(a, "@Contains", [](const std::string& s, const std::string& t) { return s.find(t) != std::string::npos; });
+  return AnyPair(a, "@Contains",
+                 [](const std::string& s, const std::string& t) { return s.find(t) != std::string::npos; });
 }
 Value FnBegins(const Args& a, const CallContext&) {
-  return AnyPair(a, "@Begins", [](const std::string& s, const std::string& t) { return s.compare(0, t.size(), t) == 0; });
+  return AnyPair(a, "@Begins",
+                 [](const std::string& s, const std::string& t) { return s.compare(0, t.size(), t) == 0; });
 }
 Value FnEnds(const Args& a, const CallContext&) {
   return AnyPair(a, "@Ends", [](const std::string& s, const std::string& t) {
@@ -384,9 +386,15 @@ Value MapNumber(const Value& v, const char* fn, F f) {
   return Value::NumberList(out);
 }
 
-Value FnAbs(const Args& a, const CallContext&) { return MapNumber(a[0], "@Abs", [](double d) { return std::fabs(d); }); }
-Value FnInteger(const Args& a, const CallContext&) { return MapNumber(a[0], "@Integer", [](double d) { return std::trunc(d); }); }
-Value FnRound(const Args& a, const CallContext&) { return MapNumber(a[0], "@Round", [](double d) { return std::round(d); }); }
+Value FnAbs(const Args& a, const CallContext&) {
+  return MapNumber(a[0], "@Abs", [](double d) { return std::fabs(d); });
+}
+Value FnInteger(const Args& a, const CallContext&) {
+  return MapNumber(a[0], "@Integer", [](double d) { return std::trunc(d); });
+}
+Value FnRound(const Args& a, const CallContext&) {
+  return MapNumber(a[0], "@Round", [](double d) { return std::round(d); });
+}
 
 Value FnSum(const Args& a, const CallContext&) {
   double sum = 0;

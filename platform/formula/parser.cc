@@ -267,8 +267,7 @@ class Parser {
       }
     }
     int argc = (int)n->kids.size();
-    if (argc < f->minArgs || argc > f->maxArgs)
-      return Fail(name, std::string(f->name) + ": wrong number of arguments");
+    if (argc < f->minArgs || argc > f->maxArgs) return Fail(name, std::string(f->name) + ": wrong number of arguments");
     return n;
   }
 

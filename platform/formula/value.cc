@@ -156,8 +156,7 @@ std::string Value::Join(const std::string& sep) const {
 }
 
 bool Value::operator==(const Value& o) const {
-  return type_ == o.type_ && action_ == o.action_ && text_ == o.text_ && number_ == o.number_ &&
-         time_ == o.time_;
+  return type_ == o.type_ && action_ == o.action_ && text_ == o.text_ && number_ == o.number_ && time_ == o.time_;
 }
 
 std::string NumberToText(double d) {
@@ -203,8 +202,8 @@ std::string TimeToText(int64_t usec) {
 bool TextToTime(const std::string& s, int64_t* usec) {
   size_t pos = 0;
   int y, mo, d, h = 0, mi = 0, se = 0;
-  if (!Digits(s, &pos, 4, &y) || pos >= s.size() || s[pos++] != '-' || !Digits(s, &pos, 2, &mo) ||
-      pos >= s.size() || s[pos++] != '-' || !Digits(s, &pos, 2, &d))
+  if (!Digits(s, &pos, 4, &y) || pos >= s.size() || s[pos++] != '-' || !Digits(s, &pos, 2, &mo) || pos >= s.size() ||
+      s[pos++] != '-' || !Digits(s, &pos, 2, &d))
     return false;
   if (pos < s.size()) {
     if ((s[pos] != ' ' && s[pos] != 'T') || !Digits(s, &++pos, 2, &h) || pos >= s.size() || s[pos++] != ':' ||

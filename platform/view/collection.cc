@@ -162,9 +162,9 @@ STATUS BuildCollection(DBHANDLE viewDb, DBHANDLE dataDb, NOTEID viewNoteId, Coll
   std::sort(ids.begin(), ids.end());
 
   formula::EvalOptions options;  // one @Now for the whole collection
-  options.now = std::chrono::duration_cast<std::chrono::microseconds>(
-                    std::chrono::system_clock::now().time_since_epoch())
-                    .count();
+  options.now =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   for (NOTEID id : ids)
     if ((s = AddDocument(dataDb, id, design, options, out)) != NOERROR) return s;
 

@@ -34,8 +34,8 @@ bool KeyMatches(const xrq::formula::Value& v, const char* key, bool ignoreCase) 
 }  // namespace
 
 STATUS NIFOpenCollection(DBHANDLE viewDb, DBHANDLE dataDb, NOTEID viewNoteId, WORD /*openFlags*/,
-                         HANDLE /*hUnreadList*/, HCOLLECTION* retCollection, NOTEHANDLE* retViewNote,
-                         void* retViewUnid, HANDLE* retCollapsedList, HANDLE* retSelectedList) {
+                         HANDLE /*hUnreadList*/, HCOLLECTION* retCollection, NOTEHANDLE* retViewNote, void* retViewUnid,
+                         HANDLE* retCollapsedList, HANDLE* retSelectedList) {
   for (HANDLE* h : {retCollection, retViewNote, retCollapsedList, retSelectedList})
     if (h) *h = NULLHANDLE;
   if (!retCollection) return ERR_INVALID_ARG;

@@ -78,22 +78,14 @@ TEST(FormulaCompile, ReportsWhereTheFaultIs) {
     const char* text;
     WORD offset, length, line, column;
   } bad[] = {
-      {"foo bar", 4, 3, 1, 5},
-      {"@NoSuchFunction(1)", 0, 15, 1, 1},
-      {"\"unclosed", 0, 9, 1, 1},
-      {"(a", 2, 0, 1, 3},
-      {"a := ", 5, 0, 1, 6},
-      {"x;\n  @Left(\"a\")", 5, 5, 2, 3},   // wrong argument count names the function
-      {"a = = b", 4, 1, 1, 5},
-      {"a)", 1, 1, 1, 2},
-      {"@If(a; b", 8, 0, 1, 9},
-      {"[ViewExpandAll", 0, 14, 1, 1},
-      {"[2024-13-01]", 0, 12, 1, 1},
-      {"f := SELECT", 5, 6, 1, 6},
-      {"FIELD := 1", 6, 2, 1, 7},
-      {"REM 5", 4, 1, 1, 5},
-      {"a # b", 2, 1, 1, 3},
-      {"@", 0, 1, 1, 1},
+      {"foo bar", 4, 3, 1, 5},       {"@NoSuchFunction(1)", 0, 15, 1, 1},
+      {"\"unclosed", 0, 9, 1, 1},    {"(a", 2, 0, 1, 3},
+      {"a := ", 5, 0, 1, 6},         {"x;\n  @Left(\"a\")", 5, 5, 2, 3},  // wrong argument count names the function
+      {"a = = b", 4, 1, 1, 5},       {"a)", 1, 1, 1, 2},
+      {"@If(a; b", 8, 0, 1, 9},      {"[ViewExpandAll", 0, 14, 1, 1},
+      {"[2024-13-01]", 0, 12, 1, 1}, {"f := SELECT", 5, 6, 1, 6},
+      {"FIELD := 1", 6, 2, 1, 7},    {"REM 5", 4, 1, 1, 5},
+      {"a # b", 2, 1, 1, 3},         {"@", 0, 1, 1, 1},
       {"foo(1)", 3, 1, 1, 4},
   };
   for (const Case& c : bad) {

@@ -1,11 +1,12 @@
 // Evaluating compiled formulas over a document's items: the list semantics,
 // the functions, errors as values, actions.
+#include "platform/formula/evaluate.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/formula/compile.h"
-#include "platform/formula/evaluate.h"
 
 namespace {
 
@@ -117,7 +118,8 @@ TEST(FormulaEvaluate, ValuesOverADocument) {
       {"@Name([CN]; \"CN=Jane Doe/OU=Sales/O=Acme\")", "Jane Doe"},
       {"@Name([CN]; \"Jane Doe/Sales/Acme\" : \"jane@acme.example\")", "Jane Doe;jane@acme.example"},
       {"@Name([Abbreviate]; \"CN=Jane Doe/OU=Sales/O=Acme\")", "Jane Doe/Sales/Acme"},
-      {"@Name([Canonicalize]; \"Jane Doe/Sales/Acme\" : \"CN=A/O=B\" : \"Flat\")", "CN=Jane Doe/OU=Sales/O=Acme;CN=A/O=B;Flat"},
+      {"@Name([Canonicalize]; \"Jane Doe/Sales/Acme\" : \"CN=A/O=B\" : \"Flat\")",
+       "CN=Jane Doe/OU=Sales/O=Acme;CN=A/O=B;Flat"},
       {"@Name([Nonsense]; \"x\")", "ERROR"},
       {"@Now", "2024-01-02 03:04:05"},
       {"@Today", "2024-01-02 00:00:00"},
@@ -141,13 +143,10 @@ TEST(FormulaEvaluate, SelectionIsTrueOnlyForATrueNumber) {
     const char* formula;
     bool selects;
   } cases[] = {
-      {"SELECT @All", true},
-      {"FORM = \"Order\" : \"Invoice\"", true},
-      {"Tags = \"green\"", false},
-      {"\"text\"", false},
+      {"SELECT @All", true},       {"FORM = \"Order\" : \"Invoice\"", true},
+      {"Tags = \"green\"", false}, {"\"text\"", false},
       {"Price = \"10\"", false},  // an error selects nothing
-      {"0 : 0 : 2", true},
-      {"", false},
+      {"0 : 0 : 2", true},         {"", false},
   };
   for (const Case& c : cases) EXPECT_EQ(Load(c.formula).Selects(doc), c.selects) << c.formula;
 }
@@ -173,8 +172,8 @@ TEST(FormulaEvaluate, ActionsForTheWebTask) {
 TEST(FormulaEvaluate, FieldAndDefaultAssignments) {
   TestDoc doc = OrderDoc();
   FieldChanges fields;
-  Value v = Eval("FIELD Total := Price * Qty; DEFAULT Price := 99; DEFAULT Title := \"t\"; Total + Price; ", doc,
-                 &fields);
+  Value v =
+      Eval("FIELD Total := Price * Qty; DEFAULT Price := 99; DEFAULT Title := \"t\"; Total + Price; ", doc, &fields);
   EXPECT_EQ(v.Join(";"), "40");  // DEFAULT leaves an existing item alone
   ASSERT_EQ(fields.size(), 1u);
   EXPECT_EQ(fields[0].first, "Total");

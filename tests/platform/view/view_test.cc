@@ -41,8 +41,8 @@ std::string AddInViewFormat(const std::vector<Column>& cols, const std::vector<s
   xrq::PutFixed16(&b, 0);
   for (size_t i = 0; i < cols.size(); i++) {
     uint16_t len = (uint16_t)cols[i].title.size();
-    for (uint16_t w : {(uint16_t)0x4356, (uint16_t)0, len, len, (uint16_t)compiled[i].size(), (uint16_t)0,
-                       (uint16_t)(8 * len)})
+    for (uint16_t w :
+         {(uint16_t)0x4356, (uint16_t)0, len, len, (uint16_t)compiled[i].size(), (uint16_t)0, (uint16_t)(8 * len)})
       xrq::PutFixed16(&b, w);
     xrq::PutFixed32(&b, 0x0A000001);
     xrq::PutFixed16(&b, 0);
@@ -130,9 +130,9 @@ class ViewTest : public ::testing::Test {
     std::vector<std::string> compiled;
     for (const Column& c : cols) {
       FORMULAHANDLE h;
-      EXPECT_EQ(NOERROR, NSFFormulaCompile(c.title.c_str(), (WORD)c.title.size(), c.formula.c_str(),
-                                           (WORD)c.formula.size(), &h, &len, &err, &ignored, &ignored, &errOffset,
-                                           &ignored));
+      EXPECT_EQ(NOERROR,
+                NSFFormulaCompile(c.title.c_str(), (WORD)c.title.size(), c.formula.c_str(), (WORD)c.formula.size(), &h,
+                                  &len, &err, &ignored, &ignored, &errOffset, &ignored));
       compiled.emplace_back((const char*)OSLockObject(h), len);
       OSUnlockObject(h);
       EXPECT_EQ(NOERROR, NSFFormulaSummaryItem(sel, c.title.c_str(), (WORD)c.title.size()));
@@ -198,8 +198,8 @@ TEST_F(ViewTest, TheWriterProducesTheAddInLayout) {
   for (const Column& c : cols) {
     FORMULAHANDLE h;
     WORD len;
-    ASSERT_EQ(NOERROR, NSFFormulaCompile(c.title.c_str(), 4, c.formula.c_str(), 4, &h, &len, nullptr, nullptr,
-                                         nullptr, nullptr, nullptr));
+    ASSERT_EQ(NOERROR, NSFFormulaCompile(c.title.c_str(), 4, c.formula.c_str(), 4, &h, &len, nullptr, nullptr, nullptr,
+                                         nullptr, nullptr));
     compiled.emplace_back((const char*)OSLockObject(h), len);
     mine.push_back({c.title, c.title, compiled.back(), 0});
     OSMemFree(h);
@@ -209,8 +209,8 @@ TEST_F(ViewTest, TheWriterProducesTheAddInLayout) {
   EXPECT_EQ(xrq::EncodeViewFormat({}), AddInViewFormat({}, {}));
 
   std::vector<xrq::ViewFormatColumn> back;
-  ASSERT_TRUE(xrq::DecodeViewFormat(AddInViewFormat(cols, compiled).data(), AddInViewFormat(cols, compiled).size(),
-                                    &back));
+  ASSERT_TRUE(
+      xrq::DecodeViewFormat(AddInViewFormat(cols, compiled).data(), AddInViewFormat(cols, compiled).size(), &back));
   ASSERT_EQ(back.size(), 2u);
   EXPECT_EQ(back[1].itemName, "City");
   EXPECT_EQ(back[1].formula, compiled[1]);
@@ -268,10 +268,10 @@ TEST_F(ViewTest, SortedViewFindsKeysIgnoringCaseInLists) {
   NOTEID jane2 = AddDoc({{"Form", "Person"}, {"FullName", "CN=Jane Doe/O=Other;Jane Doe/Other"}, {"ShortName", "jd2"}});
   AddDoc({{"Form", "Group"}, {"ListName", "Jane Doe"}});
   NOTEID view;
-  ASSERT_EQ(NOERROR, xrq::WriteViewNote(db_, "($Users)|Users", "SELECT Form = \"Person\"",
-                                        {{"Key", "@Name([CN]; FullName) : FullName : ShortName", true},
-                                         {"Short", "ShortName", false}},
-                                        &view));
+  ASSERT_EQ(NOERROR,
+            xrq::WriteViewNote(
+                db_, "($Users)|Users", "SELECT Form = \"Person\"",
+                {{"Key", "@Name([CN]; FullName) : FullName : ShortName", true}, {"Short", "ShortName", false}}, &view));
   NOTEID found = 0;
   ASSERT_EQ(NOERROR, NIFFindDesignNote(db_, "users", NOTE_CLASS_VIEW, &found));
   EXPECT_EQ(found, view);
@@ -312,8 +312,8 @@ TEST_F(ViewTest, SortedViewFindsKeysIgnoringCaseInLists) {
   ASSERT_EQ(NOERROR, NIFFindByName(c, "JANE DOE", FIND_CASE_INSENSITIVE, &at, &count));
   HANDLE ids;
   DWORD n;
-  ASSERT_EQ(NOERROR, NIFReadEntries(c, &at, NAVIGATE_CURRENT, 0, NAVIGATE_NEXT, count, READ_MASK_NOTEID, &ids,
-                                    nullptr, nullptr, &n, nullptr));
+  ASSERT_EQ(NOERROR, NIFReadEntries(c, &at, NAVIGATE_CURRENT, 0, NAVIGATE_NEXT, count, READ_MASK_NOTEID, &ids, nullptr,
+                                    nullptr, &n, nullptr));
   ASSERT_EQ(n, 2u);
   EXPECT_EQ(std::vector<NOTEID>((const NOTEID*)OSLockObject(ids), (const NOTEID*)OSLockObject(ids) + 2),
             (std::vector<NOTEID>{jane, jane2}));
@@ -366,8 +366,8 @@ TEST_F(ViewTest, ReadEntriesNavigation) {
     HANDLE buf = 123;
     DWORD skipped = 99, returned = 99;
     WORD signal = 99, length = 99;
-    ASSERT_EQ(NOERROR, NIFReadEntries(c, &pos, k.skipNav, k.skip, k.returnNav, k.count, READ_MASK_NOTEID, &buf,
-                                      &length, &skipped, &returned, &signal))
+    ASSERT_EQ(NOERROR, NIFReadEntries(c, &pos, k.skipNav, k.skip, k.returnNav, k.count, READ_MASK_NOTEID, &buf, &length,
+                                      &skipped, &returned, &signal))
         << k.name;
     EXPECT_EQ(skipped, k.skipped) << k.name;
     EXPECT_EQ(returned, k.returned) << k.name;
