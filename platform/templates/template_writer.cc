@@ -11,6 +11,7 @@
 #include "notesapi/status.h"
 #include "platform/env.h"
 #include "platform/templates/builtin_templates.h"
+#include "platform/templates/form_body.h"
 
 namespace xrq {
 namespace {
@@ -60,6 +61,10 @@ STATUS WriteForm(DBHANDLE db, const TemplateForm& form) {
     s = NSFItemAppend(note.h, ITEM_PLACEHOLDER, name.data(), (WORD)name.size(), TYPE_INVALID_OR_UNKNOWN, nullptr, 0);
     if (s != NOERROR) return s;
   }
+  std::string info, body;
+  if ((s = FormInfoValue(&info)) != NOERROR || (s = FormBodyValue(form, &body)) != NOERROR) return s;
+  if ((s = NSFItemAppend(note.h, 0, "$Info", 5, TYPE_COMPOSITE, info.data(), (DWORD)info.size())) != NOERROR) return s;
+  if ((s = NSFItemAppend(note.h, 0, "$Body", 5, TYPE_COMPOSITE, body.data(), (DWORD)body.size())) != NOERROR) return s;
   return NSFNoteUpdate(note.h, 0);
 }
 

@@ -7,7 +7,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "notesapi/compoundtext.h"
 #include "notesapi/nif.h"
+#include "notesapi/ods.h"
 #include "notesapi/nsfdb.h"
 #include "notesapi/nsfnote.h"
 #include "notesapi/osmisc.h"
@@ -113,6 +115,17 @@ TEST_F(TemplatesTest, EveryDesignNoteUnderEveryAlias) {
   }
 }
 
+// The fields a form's $Body lays out, in order: name and data type.
+STATUS CollectField(const void* record, WORD recordType, DWORD, void* ctx) {
+  if (recordType != (CDSIG_FIELD & 0xFF) && recordType != CDSIG_FIELD) return NOERROR;
+  const void* p = record;
+  CDFIELD f;
+  if (ODSReadMemory(&p, ODS_CDFIELD, &f, 1) != NOERROR) return ERR_BAD_RECORD;
+  const char* name = (const char*)record + ODS_CDFIELD_SIZE + f.DVLength + f.ITLength + f.IVLength;
+  ((std::vector<std::pair<std::string, WORD>>*)ctx)->push_back({std::string(name, f.NameLength), f.DataType});
+  return NOERROR;
+}
+
 TEST_F(TemplatesTest, SearchFormHasItsFields) {
   ASSERT_EQ(0, xrq::WriteBuiltinTemplates(nullptr));
   DBHANDLE db = CreateFrom("xrqdb.ntf", "site.nsf");
@@ -126,6 +139,12 @@ TEST_F(TemplatesTest, SearchFormHasItsFields) {
   EXPECT_STREQ(buf, "View");
   NSFItemGetTextListEntry(note, "$FIELDS", 1, buf, sizeof buf);
   EXPECT_STREQ(buf, "QUERY");
+  const void* body = nullptr;
+  DWORD length = 0;
+  ASSERT_EQ(0, NSFItemInfo(note, "$Body", 5, nullptr, nullptr, &body, &length));
+  std::vector<std::pair<std::string, WORD>> fields;
+  ASSERT_EQ(0, EnumCompositeBuffer(body, length, CollectField, &fields));
+  EXPECT_EQ(fields, (std::vector<std::pair<std::string, WORD>>{{"View", TYPE_TEXT}, {"QUERY", TYPE_TEXT}}));
   NSFNoteClose(note);
   NSFDbClose(db);
 }
