@@ -119,7 +119,7 @@ class CompoundContext::Sink {
 };
 
 CompoundContext::CompoundContext(NOTEHANDLE note, std::string itemName)
-    : note_(note), itemName_(std::move(itemName)), buffer_(COMPOUNDTEXT_MAX_SEGMENT) {}
+    : note_(note), itemName_(std::move(itemName)), buffer_(note == NULLHANDLE ? 0 : COMPOUNDTEXT_MAX_SEGMENT) {}
 
 STATUS CompoundContext::DefineStyle(const char* name, const COMPOUNDSTYLE& style, DWORD* retId) {
   bool named = name != nullptr && name[0] != '\0';
@@ -247,9 +247,10 @@ STATUS CompoundContext::AddText(DWORD styleId, FONTID font, const char* text, DW
 }
 
 STATUS CompoundContext::CloseToNote() {
-  for (const auto& [offset, length] : buffer_.Segments()) {
-    STATUS st = NSFItemAppend(note_, 0, itemName_.c_str(), (WORD)itemName_.size(), TYPE_COMPOSITE,
-                              buffer_.records() + offset, (DWORD)length);
+  for (const std::vector<uint8_t>& seg : buffer_.segments()) {
+    if (seg.empty()) continue;
+    STATUS st = NSFItemAppend(note_, 0, itemName_.c_str(), (WORD)itemName_.size(), TYPE_COMPOSITE, seg.data(),
+                              (DWORD)seg.size());
     if (st != NOERROR) return st;
   }
   closed_ = true;
@@ -257,12 +258,12 @@ STATUS CompoundContext::CloseToNote() {
 }
 
 STATUS CompoundContext::CloseToMemory(HANDLE* retBuffer, DWORD* retLength) {
-  if (buffer_.size() + 2 > MAXDWORD) return ERR_MEMORY;
+  if (buffer_.TakeSize() > MAXDWORD) return ERR_MEMORY;
   auto block = std::make_shared<MemoryBlock>(0);
-  HANDLE h = HandleAdd(block);  // first, so that nothing can fail once the records are moved
-  block->bytes() = buffer_.TakeWithTypeWord(TYPE_COMPOSITE);
-  DWORD length = (DWORD)block->bytes().size();
+  HANDLE h = HandleAdd(block);  // first: once the records are taken nothing may fail
+  block->bytes() = buffer_.Take(TYPE_COMPOSITE);
   *retBuffer = h;
+  DWORD length = (DWORD)block->bytes().size();
   if (retLength != nullptr) *retLength = length;
   closed_ = true;
   return NOERROR;

@@ -7,8 +7,6 @@
 
 namespace xrq {
 
-RecordBuffer::RecordBuffer(size_t maxSegment) : maxSegment_(maxSegment), bytes_(kTypeWordSize, 0) {}
-
 void RecordBuffer::Append(WORD odsType, const void* record, const void* tail, size_t tailLength) {
   uint8_t fixed[128];
   WORD fixedLength = ODSLength(odsType);
@@ -18,38 +16,51 @@ void RecordBuffer::Append(WORD odsType, const void* record, const void* tail, si
 
   size_t length = fixedLength + tailLength;
   size_t padded = length + (length & 1);
-  size_t segmentStart = segmentStarts_.empty() ? 0 : segmentStarts_.back();
-  if (segmentStarts_.empty() || (bytes_.size() > segmentStart && bytes_.size() - segmentStart + padded > maxSegment_)) {
-    segmentStarts_.push_back(bytes_.size());
+  if (segments_.empty()) {
+    segments_.emplace_back();
+    if (single()) {
+      segments_.back().assign(2, 0);  // the type word, filled in by Take
+    } else {
+      segments_.back().reserve(padded > maxSegment_ ? padded : maxSegment_);
+    }
+  } else if (!single() && !segments_.back().empty() && segments_.back().size() + padded > maxSegment_) {
+    segments_.emplace_back();
+    segments_.back().reserve(padded > maxSegment_ ? padded : maxSegment_);
   }
-  bytes_.insert(bytes_.end(), fixed, fixed + fixedLength);
+  std::vector<uint8_t>& seg = segments_.back();
+  seg.insert(seg.end(), fixed, fixed + fixedLength);
   if (tailLength != 0) {
     const uint8_t* t = static_cast<const uint8_t*>(tail);
-    bytes_.insert(bytes_.end(), t, t + tailLength);
+    seg.insert(seg.end(), t, t + tailLength);
   }
-  if (length & 1) bytes_.push_back(0);
-}
-
-std::vector<std::pair<size_t, size_t>> RecordBuffer::Segments() const {
-  std::vector<std::pair<size_t, size_t>> out;
-  for (size_t i = 0; i < segmentStarts_.size(); i++) {
-    size_t end = i + 1 < segmentStarts_.size() ? segmentStarts_[i + 1] : bytes_.size();
-    if (end > segmentStarts_[i]) out.emplace_back(segmentStarts_[i] - kTypeWordSize, end - segmentStarts_[i]);
-  }
-  return out;
+  if (length & 1) seg.push_back(0);
 }
 
 void RecordBuffer::Rollback(const Mark& m) {
-  bytes_.resize(m.bytes);
-  segmentStarts_.resize(m.segments);
+  segments_.resize(m.segments);
+  if (!segments_.empty()) segments_.back().resize(m.lastSize);
 }
 
-std::vector<uint8_t> RecordBuffer::TakeWithTypeWord(WORD type) {
-  EncodeFixed16(bytes_.data(), type);
+size_t RecordBuffer::TakeSize() const {
+  size_t total = single() ? 0 : 2;
+  for (const auto& seg : segments_) total += seg.size();
+  return total < 2 ? 2 : total;
+}
+
+std::vector<uint8_t> RecordBuffer::Take(WORD type) {
   std::vector<uint8_t> out;
-  out.swap(bytes_);
-  bytes_.assign(kTypeWordSize, 0);
-  segmentStarts_.clear();
+  if (single() && !segments_.empty()) {
+    out.swap(segments_.front());
+  } else {
+    size_t total = 2;
+    for (const auto& seg : segments_) total += seg.size();
+    out.reserve(total);
+    out.resize(2);
+    for (const auto& seg : segments_) out.insert(out.end(), seg.begin(), seg.end());
+  }
+  segments_.clear();
+  if (out.size() < 2) out.resize(2);
+  EncodeFixed16(out.data(), type);
   return out;
 }
 

@@ -1,13 +1,13 @@
 // The bytes of a rich-text value while it is being built: records one
-// after the other at even offsets, a leading type word kept free so that
-// a free-standing result can be handed over without copying, and the
-// points where the value is cut into items of bounded size.
+// after the other at even offsets, kept in segments of bounded size that
+// each start with a whole record (on a note every segment becomes one
+// item). Segments are separate blocks so that a large value never has to
+// be moved as it grows.
 #ifndef XRQ_PLATFORM_RICHTEXT_RECORD_BUFFER_H
 #define XRQ_PLATFORM_RICHTEXT_RECORD_BUFFER_H
 
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "notesapi/global.h"
@@ -16,7 +16,9 @@ namespace xrq {
 
 class RecordBuffer {
  public:
-  explicit RecordBuffer(size_t maxSegment);
+  // maxSegment 0: one segment of any size, with room for a type word in
+  // front so that Take can hand it over without a copy.
+  explicit RecordBuffer(size_t maxSegment) : maxSegment_(maxSegment) {}
 
   // Append one record: its fixed part (a struct of ODS type odsType) and
   // tailLength bytes that follow it, then a zero byte when the record's
@@ -24,30 +26,27 @@ class RecordBuffer {
   // in the current one.
   void Append(WORD odsType, const void* record, const void* tail, size_t tailLength);
 
-  // Bytes of records (type word excluded).
-  size_t size() const { return bytes_.size() - kTypeWordSize; }
-  bool empty() const { return size() == 0; }
-  const uint8_t* records() const { return bytes_.data() + kTypeWordSize; }
-
-  // Segments as (offset into records(), length), in order.
-  std::vector<std::pair<size_t, size_t>> Segments() const;
+  bool empty() const { return segments_.empty(); }
+  // Bytes Take would return.
+  size_t TakeSize() const;
+  // Segments of a bounded buffer.
+  const std::vector<std::vector<uint8_t>>& segments() const { return segments_; }
 
   struct Mark {
-    size_t bytes;
     size_t segments;
+    size_t lastSize;
   };
-  Mark mark() const { return {bytes_.size(), segmentStarts_.size()}; }
+  Mark mark() const { return {segments_.size(), segments_.empty() ? 0 : segments_.back().size()}; }
   void Rollback(const Mark& m);
 
-  // The whole value with the type word set in front; the buffer is left
-  // empty.
-  std::vector<uint8_t> TakeWithTypeWord(WORD type);
+  // The whole value in one block with the type word in front; the buffer
+  // is left empty.
+  std::vector<uint8_t> Take(WORD type);
 
  private:
-  static constexpr size_t kTypeWordSize = 2;
+  bool single() const { return maxSegment_ == 0; }
   size_t maxSegment_;
-  std::vector<uint8_t> bytes_;
-  std::vector<size_t> segmentStarts_;  // offsets into bytes_
+  std::vector<std::vector<uint8_t>> segments_;
 };
 
 }  // namespace xrq
