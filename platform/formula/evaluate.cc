@@ -8,12 +8,6 @@
 namespace xrq::formula {
 namespace {
 
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = (char)(c + 32);
-  return s;
-}
-
 size_t Footprint(const Value& v) {
   size_t n = 8 * v.size();
   if (v.type() == Value::kText)
@@ -193,11 +187,11 @@ class Evaluator {
 
   bool Available(const std::string& name) {
     Value ignored;
-    return vars_.count(Lower(name)) || items_.GetItem(name, &ignored);
+    return vars_.count(AsciiLower(name)) || items_.GetItem(name, &ignored);
   }
 
   Value Lookup(const std::string& name) {
-    auto it = vars_.find(Lower(name));
+    auto it = vars_.find(AsciiLower(name));
     if (it != vars_.end()) return it->second;
     Value v;
     if (items_.GetItem(name, &v)) return v;
@@ -206,7 +200,7 @@ class Evaluator {
 
   Value Assign(const Node& n) {
     Value v = Eval(*n.kids[0]);
-    std::string key = Lower(n.text);
+    std::string key = AsciiLower(n.text);
     if (n.assign == AssignKind::kDefault) {
       if (!Available(n.text)) vars_[key] = v;
       return v;
@@ -297,7 +291,7 @@ class Evaluator {
       if (target.is_error()) return target;
       if (target.type() != Value::kText) return Value::Error("@Set needs a variable name");
       Value v = Eval(*n.kids[1]);
-      vars_[Lower(target.texts()[0])] = v;
+      vars_[AsciiLower(target.texts()[0])] = v;
       return v;
     }
     return Value::Error("unknown function " + name);
@@ -311,10 +305,10 @@ class Evaluator {
 
 }  // namespace
 
-void MapItemSource::Set(const std::string& name, Value v) { items_[Lower(name)] = std::move(v); }
+void MapItemSource::Set(const std::string& name, Value v) { items_[AsciiLower(name)] = std::move(v); }
 
 bool MapItemSource::GetItem(const std::string& name, Value* out) const {
-  auto it = items_.find(Lower(name));
+  auto it = items_.find(AsciiLower(name));
   if (it == items_.end()) return false;
   *out = it->second;
   return true;

@@ -6,15 +6,9 @@
 namespace xrq::formula {
 namespace {
 
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = (char)(c + 32);
-  return s;
-}
-
 STATUS Collect(void* ctx, const char* name, WORD type, WORD /*flags*/, const void* value, DWORD valueLength) {
   auto* items = static_cast<std::map<std::string, Value>*>(ctx);
-  std::string key = Lower(name);
+  std::string key = AsciiLower(name);
   if (!items->count(key)) items->emplace(key, NoteItemSource::Decode(type, value, valueLength));
   return NOERROR;
 }
@@ -71,7 +65,7 @@ NoteItemSource::NoteItemSource(NOTEHANDLE note) {
 }
 
 bool NoteItemSource::GetItem(const std::string& name, Value* out) const {
-  auto it = items_.find(Lower(name));
+  auto it = items_.find(AsciiLower(name));
   if (it == items_.end()) return false;
   *out = it->second;
   return true;

@@ -222,6 +222,12 @@ bool TextToTime(const std::string& s, int64_t* usec) {
   return true;
 }
 
+std::string AsciiLower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = (char)(c + 32);
+  return s;
+}
+
 bool TextToNumber(const std::string& s, double* d) {
   size_t b = s.find_first_not_of(" \t");
   size_t e = s.find_last_not_of(" \t");

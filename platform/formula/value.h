@@ -72,6 +72,8 @@ struct CivilTime {
 CivilTime SplitTime(int64_t usec);
 // Reads "YYYY-MM-DD" or "YYYY-MM-DD HH:MM[:SS]" (UTC); false otherwise.
 bool TextToTime(const std::string& s, int64_t* usec);
+// ASCII letters to lower case (item and variable names compare this way).
+std::string AsciiLower(std::string s);
 // Reads a whole text as a number (blanks around it allowed).
 bool TextToNumber(const std::string& s, double* d);
 

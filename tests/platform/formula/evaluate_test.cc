@@ -120,6 +120,8 @@ TEST(FormulaEvaluate, ValuesOverADocument) {
       {"@Name([Abbreviate]; \"CN=Jane Doe/OU=Sales/O=Acme\")", "Jane Doe/Sales/Acme"},
       {"@Name([Canonicalize]; \"Jane Doe/Sales/Acme\" : \"CN=A/O=B\" : \"Flat\")",
        "CN=Jane Doe/OU=Sales/O=Acme;CN=A/O=B;Flat"},
+      {"@Name([O]; \"Jane Doe/Sales/Acme\" : \"CN=A/OU=B/O=C/C=DE\" : \"Flat\")", "Acme;C;"},
+      {"@Name([Canonicalize]; \"Jane/Acme/DE\")", "CN=Jane/O=Acme/C=DE"},
       {"@Name([Nonsense]; \"x\")", "ERROR"},
       {"@Now", "2024-01-02 03:04:05"},
       {"@Today", "2024-01-02 00:00:00"},
