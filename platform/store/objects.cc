@@ -20,11 +20,10 @@ struct Part {
   size_t size;
 };
 
+// A part opened for incremental reading.
 class Blob {
  public:
-  Blob(Conn& conn, int64_t rowid, bool write) {
-    rc_ = sqlite3_blob_open(conn.raw(), "main", "objects", "data", rowid, write ? 1 : 0, &blob_);
-  }
+  Blob(Conn& conn, int64_t rowid) { rc_ = sqlite3_blob_open(conn.raw(), "main", "objects", "data", rowid, 0, &blob_); }
   ~Blob() { sqlite3_blob_close(blob_); }
   int rc() const { return rc_; }
   sqlite3_blob* get() { return blob_; }
@@ -34,14 +33,13 @@ class Blob {
   int rc_;
 };
 
+// The part is bound whole rather than written into a zeroblob: a zeroblob's
+// pages are dirtied twice and, in a transaction larger than the page cache,
+// spilled to the WAL, read back and written again.
 STATUS InsertPart(Conn& conn, NOTEID note, const std::string& name, int64_t part, const char* data, size_t n) {
   Stmt ins(conn, "INSERT INTO objects(note, name, part, data) VALUES (?, ?, ?, ?)");
-  ins.Bind(1, note).Bind(2, name).Bind(3, part).BindZeroBlob(4, (int64_t)n);
-  if (ins.Step() != SQLITE_DONE) return conn.Fail(ins.rc(), "storing an attachment");
-  Blob blob(conn, sqlite3_last_insert_rowid(conn.raw()), true);
-  int rc = blob.rc();
-  if (rc == SQLITE_OK) rc = sqlite3_blob_write(blob.get(), data, (int)n, 0);
-  return conn.Fail(rc, "storing an attachment");
+  ins.Bind(1, note).Bind(2, name).Bind(3, part).BindBlob(4, data, n);
+  return ins.Step() == SQLITE_DONE ? NOERROR : conn.Fail(ins.rc(), "storing an attachment");
 }
 
 STATUS ListParts(Conn& conn, NOTEID note, const std::string& name, std::vector<Part>* parts) {
@@ -52,7 +50,7 @@ STATUS ListParts(Conn& conn, NOTEID note, const std::string& name, std::vector<P
 }
 
 STATUS ReadPart(Conn& conn, const Part& part, char* buf) {
-  Blob blob(conn, part.rowid, false);
+  Blob blob(conn, part.rowid);
   int rc = blob.rc();
   if (rc == SQLITE_OK) rc = sqlite3_blob_read(blob.get(), buf, (int)part.size, 0);
   return conn.Fail(rc, "reading an attachment");

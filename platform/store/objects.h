@@ -1,7 +1,8 @@
 // Attachment bytes. An object is stored in parts so that no single value
-// approaches SQLite's size limit and no part needs more memory than
-// kObjectPartSize; parts are written and read with incremental blob I/O.
-// Writers work inside the caller's write transaction.
+// approaches SQLite's size limit and no step needs more memory than one
+// part (kObjectPartSize): a part is read from the source file and bound
+// whole, and read back with incremental blob I/O. Writers work inside the
+// caller's write transaction.
 #ifndef XRQ_PLATFORM_STORE_OBJECTS_H
 #define XRQ_PLATFORM_STORE_OBJECTS_H
 

@@ -42,7 +42,7 @@ STATUS CheckFileHeader(const std::string& abs) {
   // O_NONBLOCK: a FIFO planted under a database name must not hang us.
   int fd = open(abs.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    if (errno == ENOENT) return ERR_NOEXIST;
+    if (errno == ENOENT || errno == ENOTDIR) return ERR_NOEXIST;
     if (errno == EACCES) return ERR_ACCESS_DENIED;
     return ERR_NOT_NSF;
   }
@@ -66,7 +66,9 @@ STATUS CheckFileHeader(const std::string& abs) {
 STATUS CreateSchema(Conn& conn) {
   std::string marks = "PRAGMA application_id = " + std::to_string((int32_t)kApplicationId) +
                       "; PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";";
-  int rc = conn.Exec("BEGIN");
+  std::string ps = "PRAGMA page_size = " + std::to_string(kPageSize);
+  int rc = conn.Exec(ps.c_str());
+  if (rc == SQLITE_OK) rc = conn.Exec("BEGIN");
   if (rc == SQLITE_OK) rc = conn.Exec(marks.c_str());
   if (rc == SQLITE_OK) rc = conn.Exec(kTables);
   if (rc == SQLITE_OK) rc = conn.Exec("COMMIT");

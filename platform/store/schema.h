@@ -5,7 +5,7 @@
 //   notes        id (never reused), class, unid, created, modified
 //   items        per note, in order (seq); several items may share a name
 //   objects      attachment bytes per (note, file name), in parts of
-//                kObjectPartSize written and read with incremental blob I/O
+//                kObjectPartSize, read with incremental blob I/O
 //   acl_entries  in order, -Default- first; roles as a bit string
 //   acl_roles    role names by index
 #ifndef XRQ_PLATFORM_STORE_SCHEMA_H
@@ -25,8 +25,13 @@ class Conn;
 constexpr uint32_t kApplicationId = 0x58525144;  // "XRQD"
 constexpr uint32_t kSchemaVersion = 1;
 
-// Small enough to sit in the page cache while it is written, so a part is
-// written to disk once.
+// Attachments dominate the bytes stored: with 16 KiB pages a large one costs
+// a quarter of the page writes and reads of the 4 KiB default, for a
+// moderate cost on small notes (measured with bench/attach_bench and
+// bench/notes_bench).
+constexpr int kPageSize = 16384;
+
+// The memory one part of an attachment needs on its way in or out.
 constexpr size_t kObjectPartSize = 1u << 20;
 
 // Reads the file's header without SQLite (which could write to the file,
