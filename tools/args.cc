@@ -1,6 +1,7 @@
 // Argument reading and the failure helpers every command uses.
 #include <stdlib.h>
 
+#include <cctype>
 #include <cerrno>
 #include <iostream>
 
@@ -66,7 +67,11 @@ std::vector<std::string> Args::Positionals(size_t min, size_t max) {
   std::vector<std::string> out;
   for (size_t i = 0; i < words_.size(); i++) {
     if (i == end_) continue;  // the "--" itself
-    if (i < end_ && words_[i].size() > 1 && words_[i][0] == '-') throw UsageError("unknown option " + words_[i]);
+    // "-5" is a value, not an option.
+    const std::string& w = words_[i];
+    if (i < end_ && w.size() > 1 && w[0] == '-' && !isdigit((unsigned char)w[1])) {
+      throw UsageError("unknown option " + w);
+    }
     out.push_back(words_[i]);
   }
   if (out.size() < min) throw UsageError("missing argument");
