@@ -13,7 +13,7 @@ DBHANDLE userLogDb = NULLHANDLE;
 // arguments; x86-64 passes it in a full register, which va_start expects.
 #pragma clang diagnostic ignored "-Wvarargs"
 
-void AddInLogMessageText(const char* format, STATUS status, ...) {
+void AddInLogMessageText(const char* format, DWORD status, ...) {
   char text[2048];
   va_list ap;
   va_start(ap, status);

@@ -11,7 +11,9 @@ STATUS AddInMain(HMODULE hModule, int argc, char* argv[]);
 // The line goes to standard output and to xrq.log, whole, stamped with the
 // local time ("YYYY-MM-DD HH:MM:SS  text"); a line break inside the text
 // becomes a blank so that one call is always one line.
-void AddInLogMessageText(const char* format, STATUS status, ...) __attribute__((format(printf, 1, 3)));
+// status is a DWORD, not a STATUS, because the last named parameter before
+// "..." must be a type that argument promotion leaves alone.
+void AddInLogMessageText(const char* format, DWORD status, ...) __attribute__((format(printf, 1, 3)));
 
 // Status lines: a process-wide table of (task name, text), mirrored into
 // <data>/xrq.status on every change.

@@ -108,7 +108,7 @@ void LogClose() {
 
 void OSLogToStdout(BOOL on) { xrq::log().toStdout.store(on != FALSE); }
 
-void AddInLogMessageText(const char* format, STATUS status, ...) {
+void AddInLogMessageText(const char* format, DWORD status, ...) {
   try {
     std::string text;
     if (format != nullptr) {
