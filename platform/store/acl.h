@@ -24,7 +24,7 @@ struct AclEntry {
 };
 
 struct AclData {
-  std::vector<AclEntry> entries;  // entries[0] is always -Default-
+  std::vector<AclEntry> entries;                                             // entries[0] is always -Default-
   std::vector<std::string> roles = std::vector<std::string>(ACL_PRIVCOUNT);  // "" = unused slot
 };
 

@@ -55,7 +55,8 @@ STATUS NSFDbInfoGet(DBHANDLE h, char* info) {
   return WithDb(h, [&](Conn& conn) -> STATUS {
     if (info == nullptr) return ERR_INVALID_ARG;
     Stmt q(conn, "SELECT text FROM info WHERE id = 1");
-    if (q.Step() != SQLITE_ROW) return q.rc() == SQLITE_OK ? ERR_DB_VERSION : conn.Fail(q.rc(), "reading the information");
+    if (q.Step() != SQLITE_ROW)
+      return q.rc() == SQLITE_OK ? ERR_DB_VERSION : conn.Fail(q.rc(), "reading the information");
     std::string text = q.Text(0);
     fw_copyn(info, NSF_INFO_SIZE, text.data(), text.size());
     return NOERROR;
@@ -104,7 +105,8 @@ STATUS NSFDbGetBuildVersion(DBHANDLE h, WORD* retVersion) {
   return WithDb(h, [&](Conn& conn) -> STATUS {
     if (retVersion == nullptr) return ERR_INVALID_ARG;
     Stmt q(conn, "SELECT build FROM info WHERE id = 1");
-    if (q.Step() != SQLITE_ROW) return q.rc() == SQLITE_OK ? ERR_DB_VERSION : conn.Fail(q.rc(), "reading the build number");
+    if (q.Step() != SQLITE_ROW)
+      return q.rc() == SQLITE_OK ? ERR_DB_VERSION : conn.Fail(q.rc(), "reading the build number");
     *retVersion = (WORD)q.Int(0);
     return NOERROR;
   });

@@ -1,11 +1,10 @@
 // The item calls on an open note. Changes stay in memory until
 // NSFNoteUpdate.
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "notesapi/nsfnote.h"
+#include "notesapi/osmisc.h"
 #include "notesapi/status.h"
 #include "platform/coding.h"
 #include "platform/store/guard.h"
@@ -73,19 +72,18 @@ bool FirstItem(NOTEHANDLE h, const char* name, Item* out) {
   return st == NOERROR;
 }
 
+// Numbers and times read as text look as they do everywhere else.
 std::string NumberText(double v) {
   char buf[64];
-  fw_format(buf, sizeof buf, "%.15g", v);
-  return buf;
+  WORD len = 0;
+  return ConvertFLOATToText(&v, buf, sizeof buf, &len) == NOERROR ? std::string(buf, len) : std::string();
 }
 
 std::string TimeText(int64_t usec) {
-  time_t t = (time_t)(usec / 1000000 - (usec % 1000000 < 0 ? 1 : 0));
-  struct tm tm;
-  gmtime_r(&t, &tm);
-  char buf[32];
-  strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
-  return buf;
+  TIMEDATE td = {usec};
+  char buf[64];
+  WORD len = 0;
+  return ConvertTIMEDATEToText(&td, buf, sizeof buf, &len) == NOERROR ? std::string(buf, len) : std::string();
 }
 
 WORD CopyOut(const std::string& s, char* buf, WORD bufSize) {
@@ -199,8 +197,7 @@ STATUS NSFItemCreateTextList(NOTEHANDLE note, const char* name, const char* text
   });
 }
 
-STATUS NSFItemAppendTextList(NOTEHANDLE note, const char* name, const char* text, WORD length,
-                             BOOL allowDuplicates) {
+STATUS NSFItemAppendTextList(NOTEHANDLE note, const char* name, const char* text, WORD length, BOOL allowDuplicates) {
   return Guarded([&]() -> STATUS {
     std::string n = NameOf(name, MAXWORD);
     std::string value;
@@ -227,17 +224,17 @@ STATUS NSFItemAppendTextList(NOTEHANDLE note, const char* name, const char* text
 STATUS NSFItemInfo(NOTEHANDLE note, const char* name, WORD nameLength, WORD* retType, WORD* retFlags,
                    const void** retValue, DWORD* retValueLength) {
   return Guarded([&]() -> STATUS {
-  std::string n = NameOf(name, nameLength);
-  return WithNote(note, [&](Note& nt) -> STATUS {
-    int i = nt.Find(n);
-    if (i < 0) return ERR_ITEM_NOT_FOUND;
-    const Item& it = nt.items[i];
-    if (retType != nullptr) *retType = it.type;
-    if (retFlags != nullptr) *retFlags = it.flags;
-    if (retValue != nullptr) *retValue = it.value->data();
-    if (retValueLength != nullptr) *retValueLength = (DWORD)it.value->size();
-    return NOERROR;
-  });
+    std::string n = NameOf(name, nameLength);
+    return WithNote(note, [&](Note& nt) -> STATUS {
+      int i = nt.Find(n);
+      if (i < 0) return ERR_ITEM_NOT_FOUND;
+      const Item& it = nt.items[i];
+      if (retType != nullptr) *retType = it.type;
+      if (retFlags != nullptr) *retFlags = it.flags;
+      if (retValue != nullptr) *retValue = it.value->data();
+      if (retValueLength != nullptr) *retValueLength = (DWORD)it.value->size();
+      return NOERROR;
+    });
   });
 }
 
@@ -247,12 +244,12 @@ BOOL NSFItemIsPresent(NOTEHANDLE note, const char* name, WORD nameLength) {
 
 STATUS NSFItemDelete(NOTEHANDLE note, const char* name, WORD nameLength) {
   return Guarded([&]() -> STATUS {
-  std::string n = NameOf(name, nameLength);
-  return WithNote(note, [&](Note& nt) -> STATUS {
-    if (nt.Find(n) < 0) return ERR_ITEM_NOT_FOUND;
-    nt.Remove(n);
-    return NOERROR;
-  });
+    std::string n = NameOf(name, nameLength);
+    return WithNote(note, [&](Note& nt) -> STATUS {
+      if (nt.Find(n) < 0) return ERR_ITEM_NOT_FOUND;
+      nt.Remove(n);
+      return NOERROR;
+    });
   });
 }
 

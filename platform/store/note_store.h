@@ -17,7 +17,7 @@ struct NoteRow {
   NOTEID id = 0;  // 0 until the note is first written
   WORD noteClass = 0;
   UNID unid = {};
-  int64_t created = 0;   // microseconds since 1970, UTC
+  int64_t created = 0;  // microseconds since 1970, UTC
   int64_t modified = 0;
 };
 

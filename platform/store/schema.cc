@@ -82,8 +82,7 @@ STATUS ConfigureConnection(Conn& conn) {
   // committed transaction; a power cut may lose the last ones but never
   // leaves a note half-written. The WAL file is cut back after a large
   // attachment has passed through it.
-  int rc = conn.Exec(
-      "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA journal_size_limit = 67108864;");
+  int rc = conn.Exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA journal_size_limit = 67108864;");
   return conn.Fail(rc, "configuring the connection");
 }
 

@@ -120,8 +120,8 @@ TEST_F(AclTest, RolesAndCopy) {
   ACL_PRIVILEGES roles = {};
   ACLSetPrivilege(&roles, 0);
   ACLSetPrivilege(&roles, 79);
-  ASSERT_EQ(NOERROR, ACLUpdateEntry(acl, "", ACL_UPDATE_LEVEL | ACL_UPDATE_PRIVILEGES, nullptr, ACL_LEVEL_READER,
-                                    &roles, 0));
+  ASSERT_EQ(NOERROR,
+            ACLUpdateEntry(acl, "", ACL_UPDATE_LEVEL | ACL_UPDATE_PRIVILEGES, nullptr, ACL_LEVEL_READER, &roles, 0));
   ASSERT_EQ(NOERROR, NSFDbStoreACL(db_, acl));
   OSMemFree(acl);
 

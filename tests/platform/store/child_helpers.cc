@@ -100,7 +100,8 @@ std::string CheckWhole(NOTEHANDLE note, int* gen) {
   for (int i = 0; i < kTexts; i++) {
     char buf[64];
     NSFItemGetText(note, ("T" + std::to_string(i)).c_str(), buf, sizeof buf);
-    if (TextOf(*gen, i) != buf) return "T" + std::to_string(i) + " is " + buf + " in generation " + std::to_string(*gen);
+    if (TextOf(*gen, i) != buf)
+      return "T" + std::to_string(i) + " is " + buf + " in generation " + std::to_string(*gen);
   }
   if (NSFItemGetTextListEntries(note, "L") != kListEntries) return "L has the wrong number of entries";
   for (int i = 0; i < kListEntries; i++) {
@@ -123,7 +124,8 @@ pid_t StartChild(const std::string& dataDir, const std::vector<std::string>& arg
     dup2(fds[1], 1);
     setenv("XRQ_STORE_CHILD", args[0].c_str(), 1);
     setenv("XRQ_STORE_CHILD_DATA", dataDir.c_str(), 1);
-    for (size_t i = 1; i < args.size(); i++) setenv(("XRQ_STORE_CHILD_ARG" + std::to_string(i)).c_str(), args[i].c_str(), 1);
+    for (size_t i = 1; i < args.size(); i++)
+      setenv(("XRQ_STORE_CHILD_ARG" + std::to_string(i)).c_str(), args[i].c_str(), 1);
     execl("/proc/self/exe", "store-child", (char*)nullptr);
     _exit(127);
   }

@@ -70,16 +70,11 @@ TEST_F(DesignTest, FindByAnyAliasIgnoringCase) {
     STATUS st;
     NOTEID id;
   } cases[] = {
-      {"(media)", NOTE_CLASS_VIEW, NOERROR, media_},
-      {"htmlmedia", NOTE_CLASS_VIEW, NOERROR, media_},
-      {"HTMLMEDIA", NOTE_CLASS_VIEW, NOERROR, media_},
-      {"(Jumpstart)", NOTE_CLASS_VIEW, NOERROR, jump_},
-      {"htmlasset", NOTE_CLASS_FORM, NOERROR, form_},
-      {"two", NOTE_CLASS_VIEW, NOERROR, list},
-      {"one", NOTE_CLASS_VIEW, NOERROR, list},
-      {"HTMLAsset", NOTE_CLASS_VIEW, ERR_NOT_FOUND, 0},
-      {"media", NOTE_CLASS_VIEW, ERR_NOT_FOUND, 0},
-      {"(media)|htmlmedia", NOTE_CLASS_VIEW, ERR_NOT_FOUND, 0},
+      {"(media)", NOTE_CLASS_VIEW, NOERROR, media_},   {"htmlmedia", NOTE_CLASS_VIEW, NOERROR, media_},
+      {"HTMLMEDIA", NOTE_CLASS_VIEW, NOERROR, media_}, {"(Jumpstart)", NOTE_CLASS_VIEW, NOERROR, jump_},
+      {"htmlasset", NOTE_CLASS_FORM, NOERROR, form_},  {"two", NOTE_CLASS_VIEW, NOERROR, list},
+      {"one", NOTE_CLASS_VIEW, NOERROR, list},         {"HTMLAsset", NOTE_CLASS_VIEW, ERR_NOT_FOUND, 0},
+      {"media", NOTE_CLASS_VIEW, ERR_NOT_FOUND, 0},    {"(media)|htmlmedia", NOTE_CLASS_VIEW, ERR_NOT_FOUND, 0},
       {"", NOTE_CLASS_VIEW, ERR_NOT_FOUND, 0},
   };
   for (const Case& c : cases) {

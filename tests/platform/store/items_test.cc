@@ -71,7 +71,10 @@ TEST_F(ItemsTest, TextAndTextListCalls) {
     std::vector<std::string> want;
   } cases[] = {
       {"set text", [](NOTEHANDLE n) { NSFItemSetText(n, "T", "hello", MAXWORD); }, "T", TYPE_TEXT, {"hello"}},
-      {"set text with a length", [](NOTEHANDLE n) { NSFItemSetText(n, "T", "hello world", 5); }, "T", TYPE_TEXT,
+      {"set text with a length",
+       [](NOTEHANDLE n) { NSFItemSetText(n, "T", "hello world", 5); },
+       "T",
+       TYPE_TEXT,
        {"hello"}},
       {"empty text", [](NOTEHANDLE n) { NSFItemSetText(n, "T", "", MAXWORD); }, "T", TYPE_TEXT, {""}},
       {"set replaces every item of the name",
@@ -80,14 +83,21 @@ TEST_F(ItemsTest, TextAndTextListCalls) {
          NSFItemAppend(n, 0, "T", 1, TYPE_TEXT, "b", 1);
          NSFItemSetText(n, "T", "c", MAXWORD);
        },
-       "T", TYPE_TEXT, {"c"}},
+       "T",
+       TYPE_TEXT,
+       {"c"}},
       {"names ignore case",
        [](NOTEHANDLE n) {
          NSFItemSetText(n, "Form", "x", MAXWORD);
          NSFItemSetText(n, "FORM", "y", MAXWORD);
        },
-       "form", TYPE_TEXT, {"y"}},
-      {"create text list", [](NOTEHANDLE n) { NSFItemCreateTextList(n, "L", "one", MAXWORD); }, "L", TYPE_TEXT_LIST,
+       "form",
+       TYPE_TEXT,
+       {"y"}},
+      {"create text list",
+       [](NOTEHANDLE n) { NSFItemCreateTextList(n, "L", "one", MAXWORD); },
+       "L",
+       TYPE_TEXT_LIST,
        {"one"}},
       {"append without duplicates",
        [](NOTEHANDLE n) {
@@ -96,27 +106,38 @@ TEST_F(ItemsTest, TextAndTextListCalls) {
          NSFItemAppendTextList(n, "L", "a", MAXWORD, FALSE);
          NSFItemAppendTextList(n, "L", "A", MAXWORD, FALSE);
        },
-       "L", TYPE_TEXT_LIST, {"a", "b", "A"}},
+       "L",
+       TYPE_TEXT_LIST,
+       {"a", "b", "A"}},
       {"append with duplicates",
        [](NOTEHANDLE n) {
          NSFItemCreateTextList(n, "L", "a", MAXWORD);
          NSFItemAppendTextList(n, "L", "a", MAXWORD, TRUE);
        },
-       "L", TYPE_TEXT_LIST, {"a", "a"}},
+       "L",
+       TYPE_TEXT_LIST,
+       {"a", "a"}},
       {"append to a text makes a list",
        [](NOTEHANDLE n) {
          NSFItemSetText(n, "L", "x", MAXWORD);
          NSFItemAppendTextList(n, "L", "y", MAXWORD, TRUE);
        },
-       "L", TYPE_TEXT_LIST, {"x", "y"}},
-      {"append to a missing item creates it", [](NOTEHANDLE n) { NSFItemAppendTextList(n, "L", "z", 1, TRUE); }, "L",
-       TYPE_TEXT_LIST, {"z"}},
-      {"create replaces a text", 
+       "L",
+       TYPE_TEXT_LIST,
+       {"x", "y"}},
+      {"append to a missing item creates it",
+       [](NOTEHANDLE n) { NSFItemAppendTextList(n, "L", "z", 1, TRUE); },
+       "L",
+       TYPE_TEXT_LIST,
+       {"z"}},
+      {"create replaces a text",
        [](NOTEHANDLE n) {
          NSFItemSetText(n, "L", "old", MAXWORD);
          NSFItemCreateTextList(n, "L", "new", MAXWORD);
        },
-       "L", TYPE_TEXT_LIST, {"new"}},
+       "L",
+       TYPE_TEXT_LIST,
+       {"new"}},
   };
   for (const Case& c : cases) {
     NOTEHANDLE n;
@@ -197,8 +218,8 @@ TEST_F(ItemsTest, NumbersTimesAndCutText) {
     const char* item;
     WORD bufSize;
     const char* want;
-  } cases[] = {{"Port", 64, "21"},      {"Frac", 64, "2121.7"}, {"Long", 4, "abc"},
-               {"Long", 1, ""},         {"Absent", 8, ""},      {"When", 64, "2023-11-14 22:13:20"}};
+  } cases[] = {{"Port", 64, "21"}, {"Frac", 64, "2121.7"}, {"Long", 4, "abc"},
+               {"Long", 1, ""},    {"Absent", 8, ""},      {"When", 64, "2023-11-14 22:13:20"}};
   for (const Case& c : cases) {
     char buf[64];
     memset(buf, 'X', sizeof buf);
@@ -217,7 +238,10 @@ TEST_F(ItemsTest, MalformedValuesAndArgumentsAreRefused) {
     const char* name;
     STATUS got;
   } cases[] = {
-      {"text list with a length past the end", NSFItemAppend(n, 0, "L", 1, TYPE_TEXT_LIST, "\x01\x00\x09\x00" "ab", 6)},
+      {"text list with a length past the end", NSFItemAppend(n, 0, "L", 1, TYPE_TEXT_LIST,
+                                                             "\x01\x00\x09\x00"
+                                                             "ab",
+                                                             6)},
       {"number of 4 bytes", NSFItemAppend(n, 0, "N", 1, TYPE_NUMBER, "abcd", 4)},
       {"value missing", NSFItemAppend(n, 0, "V", 1, TYPE_TEXT, nullptr, 3)},
       {"empty name", NSFItemSetText(n, "", "x", MAXWORD)},

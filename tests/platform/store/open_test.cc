@@ -31,8 +31,8 @@ TEST_F(OpenTest, FilesThatAreNotOurDatabasesAreRefusedAndLeftUntouched) {
       {"text file", "text.nsf", [](const std::string& p) { WriteFile(p, "just some text, not a database\n"); },
        ERR_NOT_NSF},
       {"empty file", "empty.nsf", [](const std::string& p) { WriteFile(p, ""); }, ERR_NOT_NSF},
-      {"short SQLite magic", "short.nsf", [](const std::string& p) { WriteFile(p, std::string("SQLite format 3\0", 16)); },
-       ERR_NOT_NSF},
+      {"short SQLite magic", "short.nsf",
+       [](const std::string& p) { WriteFile(p, std::string("SQLite format 3\0", 16)); }, ERR_NOT_NSF},
       {"folder", "folder.nsf", [](const std::string& p) { mkdir(p.c_str(), 0777); }, ERR_NOT_NSF},
       {"foreign SQLite file", "foreign.nsf",
        [](const std::string& p) { MakeSqlite(p, "CREATE TABLE t(x); INSERT INTO t VALUES (1);"); }, ERR_DB_VERSION},
@@ -121,7 +121,9 @@ TEST_F(OpenTest, InformationTextAndBuildNumber) {
   struct Field {
     WORD what;
     const char* want;
-  } fields[] = {{INFOPARSE_TITLE, "My Site"}, {INFOPARSE_CATEGORIES, "Cats"}, {INFOPARSE_CLASS, ""},
+  } fields[] = {{INFOPARSE_TITLE, "My Site"},
+                {INFOPARSE_CATEGORIES, "Cats"},
+                {INFOPARSE_CLASS, ""},
                 {INFOPARSE_DESIGN_CLASS, ""}};
   for (const Field& f : fields) {
     char buf[64];

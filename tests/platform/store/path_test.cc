@@ -42,10 +42,10 @@ TEST_F(PathTest, PathsLeavingTheDataDirectoryAreRefusedAndNothingIsCreatedOutsid
       {"backslashes", nullptr, "..\\" + outBase + "\\c.nsf"},
       {"absolute elsewhere", nullptr, out + "/d.nsf"},
       {"absolute elsewhere, new folder", nullptr, out + "/newdir/e.nsf"},
-      {"symlinked file, existing database", [&](const std::string& d) { symlink((out + "/real.nsf").c_str(), (d + "/f.nsf").c_str()); },
-       "f.nsf"},
-      {"symlinked file, dangling", [&](const std::string& d) { symlink((out + "/g.nsf").c_str(), (d + "/g.nsf").c_str()); },
-       "g.nsf"},
+      {"symlinked file, existing database",
+       [&](const std::string& d) { symlink((out + "/real.nsf").c_str(), (d + "/f.nsf").c_str()); }, "f.nsf"},
+      {"symlinked file, dangling",
+       [&](const std::string& d) { symlink((out + "/g.nsf").c_str(), (d + "/g.nsf").c_str()); }, "g.nsf"},
       {"symlinked parent folder", [&](const std::string& d) { symlink(out.c_str(), (d + "/linked").c_str()); },
        "linked/h.nsf"},
       {"symlinked parent, new subfolder",
@@ -76,8 +76,8 @@ TEST_F(PathTest, AcceptedSpellingsLandInsideTheDataDirectory) {
   struct Case {
     const char* name;
     std::string path;
-    const char* rel;    // what NSFDbPathGet gives
-    const char* file;   // where the file is, relative to the data directory
+    const char* rel;   // what NSFDbPathGet gives
+    const char* file;  // where the file is, relative to the data directory
   } cases[] = {
       {"leading slash", "/lead.nsf", "lead.nsf", "lead.nsf"},
       {"backslashes", "\\win\\style.nsf", "win/style.nsf", "win/style.nsf"},

@@ -64,7 +64,8 @@ std::vector<std::string> ListDir(const std::string& path) {
 
 void StoreTest::SetUp() {
   dir_ = MakeTempDir("data");
-  WriteFile(dir_ + "/notes.ini", std::string("ServerName=") + kServer + "\nServerBuild=" + std::to_string(kBuild) + "\n");
+  WriteFile(dir_ + "/notes.ini",
+            std::string("ServerName=") + kServer + "\nServerBuild=" + std::to_string(kBuild) + "\n");
   xrq::SetDataDirectory(dir_);
 }
 

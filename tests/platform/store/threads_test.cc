@@ -59,8 +59,8 @@ TEST_F(ThreadsTest, TwoWritersAndAReaderLoseNothing) {
         if (st == NOERROR) st = NSFItemSetText(n, "Payload", p.c_str(), (WORD)p.size());
         if (st == NOERROR) st = NSFNoteUpdate(n, 0);
         NSFNoteClose(n);
-        if (st != NOERROR) fail.Add("writer " + std::to_string(w) + " note " + std::to_string(i) + ": status " +
-                                    std::to_string(st));
+        if (st != NOERROR)
+          fail.Add("writer " + std::to_string(w) + " note " + std::to_string(i) + ": status " + std::to_string(st));
       }
       if (!c.sharedHandle) NSFDbClose(db);
       writersLeft--;
