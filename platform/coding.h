@@ -69,6 +69,7 @@ inline void PutDouble(std::string* dst, double d) {
 class Reader {
  public:
   Reader(const void* data, size_t size) : p_((const uint8_t*)data), left_(size) {}
+  bool Get8(uint8_t* v) { return Take(1, [&](const uint8_t* s) { *v = s[0]; }); }
   bool Get16(uint16_t* v) { return Take(2, [&](const uint8_t* s) { *v = DecodeFixed16(s); }); }
   bool Get32(uint32_t* v) { return Take(4, [&](const uint8_t* s) { *v = DecodeFixed32(s); }); }
   bool Get64(uint64_t* v) { return Take(8, [&](const uint8_t* s) { *v = DecodeFixed64(s); }); }

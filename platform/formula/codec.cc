@@ -46,12 +46,7 @@ void EncodeNode(const Node& n, std::string* out) {
   for (const NodePtr& k : n.kids) EncodeNode(*k, out);
 }
 
-bool GetByte(Reader* r, uint8_t* b) {
-  std::string s;
-  if (!r->GetBytes(1, &s)) return false;
-  *b = (uint8_t)s[0];
-  return true;
-}
+bool GetByte(Reader* r, uint8_t* b) { return r->Get8(b); }
 
 bool GetText16(Reader* r, std::string* s) {
   uint16_t n;
