@@ -31,6 +31,9 @@ int CmdUserList(Context& ctx);
 int CmdGroupAdd(Context& ctx);
 int CmdGroupMembers(Context& ctx);
 int CmdView(Context& ctx);
+int CmdConfigShow(Context& ctx);
+int CmdConfigSet(Context& ctx);
+int CmdConfigUnset(Context& ctx);
 
 const Command kCommands[] = {
     {"init", "--server NAME [--build N]", "set up the data directory (completes what is missing)", Needs::kNothing,
@@ -53,6 +56,11 @@ const Command kCommands[] = {
     {"group add", "NAME [MEMBER...]", "create a group or add members to it", Needs::kRuntime, CmdGroupAdd},
     {"group members", "NAME [--json]", "the members of a group, in order", Needs::kRuntime, CmdGroupMembers},
     {"view", "DB VIEW [--json]", "the entries of a view", Needs::kRuntime, CmdView},
+    {"config show", "[--json]", "this server's document in xrqcfg.nsf (created when missing)", Needs::kRuntime,
+     CmdConfigShow},
+    {"config set", "ITEM VALUE [VALUE...]", "set an item of the server document (several values: a text list)",
+     Needs::kRuntime, CmdConfigSet},
+    {"config unset", "ITEM", "remove an item from the server document", Needs::kRuntime, CmdConfigUnset},
 };
 const size_t kCommandCount = sizeof kCommands / sizeof kCommands[0];
 
