@@ -186,6 +186,13 @@ void dostor(const char* name) {
     reply(553, "Invalid filename supplied, all files must be relative to PWD!");
     return;
   }
+  // Checked before the file is opened: truncating first and deleting on
+  // a missing connection would destroy an earlier upload of the same name
+  // that the file list already holds.
+  if (session.dataSocket < 0) {
+    reply(425, "No data connection");
+    return;
+  }
   // The file list owns temp.fls in the Sandbox root.
   bool reserved = strcmp(name, FILE_LIST_NAME) == 0 && strcmp(session.currentDir, session.sandboxRoot) == 0;
   char path[FTP_PATH_SIZE + FTP_TEXT_SIZE + 1];

@@ -3,6 +3,7 @@
 curl, lftp) into a real xrq-server, the file list they leave, and the
 import task receiving the request."""
 
+import ftplib
 import io
 import os
 import shutil
@@ -100,6 +101,9 @@ class UploadTest(unittest.TestCase):
         f = server.ftp("jane")
         f.storbinary("STOR about.html", io.BytesIO(b"first"))
         f.storbinary("STOR about.html", io.BytesIO(SITE["about.html"]))
+        # Without a data connection the stored file stays as it is.
+        with self.assertRaisesRegex(ftplib.error_temp, "^425 No data connection$"):
+            f.sendcmd("STOR about.html")
         f.quit()
         server.wait_log("XRQIMP: SITE IMPORT DONE")
         self.check_upload(server, ["about.html"], lines=["about.html", "about.html"])
