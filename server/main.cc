@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "notesapi/addin.h"
+#include "notesapi/osmisc.h"
 #include "notesapi/runtime.h"
 
 namespace {
@@ -56,8 +57,9 @@ int main(int argc, char* argv[]) {
   }
   STATUS status = OSRuntimeInit(dataDir.c_str());
   if (status != NOERROR) {
-    fprintf(stderr, "xrq-server: cannot open the data directory %s (status %u)\n", dataDir.c_str(),
-            (unsigned)status);
+    char text[256] = "";
+    OSLoadString(NULLHANDLE, status, text, sizeof(text));
+    fprintf(stderr, "xrq-server: cannot open the data directory %s: %s\n", dataDir.c_str(), text);
     return 1;
   }
   // A client that drops its connection must not end the process.
