@@ -6,7 +6,9 @@ argument, and changes that apply at the next connection."""
 import os
 import shutil
 import socket
+import subprocess
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -106,6 +108,14 @@ class StartTest(unittest.TestCase):
             server.wait_log("XRQ: LogLevel set to 2", count=2)
             self.assertEqual(server.log().count(trace), 1 if verbose else 0, args)
             self.assertEqual(server.stop(), 0, args)
+
+
+class RefusalTest(unittest.TestCase):
+    def test_server_refuses_a_directory_without_init(self):
+        with tempfile.TemporaryDirectory() as empty:
+            p = subprocess.run([h.SERVER, "--data", empty], capture_output=True, text=True, timeout=30)
+        self.assertEqual(p.returncode, 1)
+        self.assertIn("xrq-admin --data %s init" % empty, p.stderr)
 
 
 class ChangeTest(unittest.TestCase):
