@@ -18,6 +18,7 @@
 #include "notesapi/status.h"
 #include "tools/admin.h"
 #include "tools/output.h"
+#include "util/fwtext.h"
 
 namespace admin {
 namespace {
@@ -51,7 +52,7 @@ class ConfigDb {
       char canonical[MAXUSERNAME + 1];
       WORD length = 0;
       if (DNCanonicalize(0, nullptr, server.c_str(), canonical, sizeof canonical, &length) != NOERROR) {
-        snprintf(canonical, sizeof canonical, "%s", server.c_str());
+        fw_copy(canonical, server.c_str());
       }
       if (createconfigdb(canonical) != 0) throw Failure("cannot create " CONFIG_DB_NAME " (see xrq.log)");
       status = NSFDbOpen(CONFIG_DB_NAME, &db_);
@@ -110,9 +111,9 @@ std::vector<std::string> TextValues(NOTEHANDLE note, const std::string& name) {
 std::string NumberText(NUMBER value) {
   char buf[64];
   if (value == floor(value) && fabs(value) < 1e15) {
-    snprintf(buf, sizeof buf, "%.0f", value);
+    fw_format(buf, sizeof buf, "%.0f", value);
   } else {
-    snprintf(buf, sizeof buf, "%g", value);
+    fw_format(buf, sizeof buf, "%g", value);
   }
   return buf;
 }

@@ -7,6 +7,7 @@
 
 #include "addin_helpers.h"
 #include "ftp/ftp.h"
+#include "util/fwtext.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ TEST(SplitCommand, LowersTheCommandAndTrimsTheArgument) {
   };
   for (const Case& c : cases) {
     char line[FTP_TEXT_SIZE];
-    snprintf(line, sizeof(line), "%s", c.line);
+    fw_copy(line, c.line);
     char* command = nullptr;
     char* argument = nullptr;
     bool letter = splitcommand(line, &command, &argument);

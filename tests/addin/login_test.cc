@@ -11,6 +11,7 @@
 #include "addin_helpers.h"
 #include "config/config.h"
 #include "ftp/ftp.h"
+#include "util/fwtext.h"
 #include "host/loglevel.h"
 #include "notesapi/names.h"
 #include "notesapi/nsfdb.h"
@@ -107,7 +108,7 @@ TEST_F(LoginTest, CheckPassword) {
   LogLevel.store(4);  // shows why each refusal happened
   for (const Case& c : cases) {
     ResetSessionForTest();
-    snprintf(session.userName, sizeof(session.userName), "%s", c.user);
+    fw_copy(session.userName, c.user);
     EXPECT_EQ(checkpassword(session.userName, c.password), c.admitted) << c.name;
     EXPECT_STREQ(session.userName, c.userNameAfter) << c.name;
   }

@@ -11,6 +11,7 @@
 #include "addin_helpers.h"
 #include "config/config.h"
 #include "ftp/ftp.h"
+#include "util/fwtext.h"
 
 namespace fs = std::filesystem;
 
@@ -28,8 +29,8 @@ class SandboxTest : public ::testing::Test {
     fs::create_directories(tmp.path + "/outside");
     fs::create_directory_symlink(tmp.path + "/outside", root + "/escape");
     ResetSessionForTest();
-    snprintf(session.sandboxRoot, sizeof(session.sandboxRoot), "%s", root.c_str());
-    snprintf(session.currentDir, sizeof(session.currentDir), "%s", root.c_str());
+    fw_copy(session.sandboxRoot, root.c_str());
+    fw_copy(session.currentDir, root.c_str());
   }
   void TearDown() override { clearreply(); }
 
@@ -70,7 +71,7 @@ TEST_F(SandboxTest, ChangeDirStaysInside) {
       {"case matters", "", "IMAGES", "550 Can't change directory to IMAGES: No such file or directory", ""},
   };
   for (const Case& c : cases) {
-    snprintf(session.currentDir, sizeof(session.currentDir), "%s%s", root.c_str(), c.start);
+    fw_format(session.currentDir, sizeof(session.currentDir), "%s%s", root.c_str(), c.start);
     changedir(c.argument.c_str(), true);
     std::string expected = c.reply;
     size_t at = expected.find("ROOT");
@@ -125,7 +126,7 @@ TEST_F(SandboxTest, PurgeRemovesTheTreeButFollowsNoLink) {
   ServerConfig cfg;
   configget(&cfg);
   ServerConfig saved = cfg;
-  snprintf(cfg.ftpDirectory, sizeof(cfg.ftpDirectory), "%s", ftp.c_str());
+  fw_copy(cfg.ftpDirectory, ftp.c_str());
   configput(&cfg);
 
   purgesandbox("000000000001");
