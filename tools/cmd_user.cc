@@ -45,19 +45,19 @@ void CheckPersonStatus(STATUS s, const std::string& name) {
 }  // namespace
 
 int CmdUserAdd(Context& ctx) {
-  xrq::PersonSpec spec;
-  spec.shortName = ctx.args.Option("--short").value_or("");
-  spec.internetAddress = ctx.args.Option("--email").value_or("");
+  xrq::NewPerson person;
+  person.shortName = ctx.args.Option("--short").value_or("");
+  person.internetAddress = ctx.args.Option("--email").value_or("");
   RequirePasswordStdin(ctx.args);
-  spec.fullName = ctx.args.Positionals(1, 1)[0];
+  person.fullName = ctx.args.Positionals(1, 1)[0];
   Password password;
   if (password.text().empty()) throw Failure("the password must not be empty");
   NOTEID id = 0;
-  STATUS s = xrq::AddPerson(spec, password.text(), &id);
-  if (ERR(s) == ERR_EXISTS) throw Failure("a person named \"" + spec.fullName + "\" exists already");
-  if (ERR(s) == ERR_INVALID_ARG) throw Failure("not a usable person name: \"" + spec.fullName + "\"");
-  Check(s, "cannot add \"" + spec.fullName + "\"");
-  printf("added %s (note %u)\n", spec.fullName.c_str(), (unsigned)id);
+  STATUS s = xrq::AddPerson(person, password.text(), &id);
+  if (ERR(s) == ERR_EXISTS) throw Failure("a person named \"" + person.fullName + "\" exists already");
+  if (ERR(s) == ERR_INVALID_ARG) throw Failure("not a usable person name: \"" + person.fullName + "\"");
+  Check(s, "cannot add \"" + person.fullName + "\"");
+  printf("added %s (note %u)\n", person.fullName.c_str(), (unsigned)id);
   return 0;
 }
 

@@ -92,9 +92,9 @@ STATUS FindGroup(DBHANDLE db, const std::string& name, NOTEID* id) {
 
 }  // namespace
 
-STATUS AddPerson(const PersonSpec& spec, const std::string& password, NOTEID* retId) {
-  if (spec.fullName.empty() || spec.fullName.size() >= MAXUSERNAME) return ERR_INVALID_ARG;
-  std::string canonical = CanonicalName(spec.fullName);
+STATUS AddPerson(const NewPerson& person, const std::string& password, NOTEID* retId) {
+  if (person.fullName.empty() || person.fullName.size() >= MAXUSERNAME) return ERR_INVALID_ARG;
+  std::string canonical = CanonicalName(person.fullName);
   std::string abbreviated = AbbreviatedName(canonical);
   std::vector<DirectoryMatch> same;
   STATUS s = FindInNameSpace(kUsersView, canonical, &same);
@@ -118,9 +118,9 @@ STATUS AddPerson(const PersonSpec& spec, const std::string& password, NOTEID* re
   if (abbreviated != canonical) fullName.push_back(abbreviated);
   if ((s = NSFItemSetText(note.get(), "Form", kPersonForm, MAXWORD)) != NOERROR) return s;
   if ((s = SetNameList(note.get(), "FullName", fullName)) != NOERROR) return s;
-  if (!spec.shortName.empty() && (s = SetNameList(note.get(), "ShortName", {spec.shortName})) != NOERROR) return s;
-  if (!spec.internetAddress.empty() &&
-      (s = SetNameList(note.get(), "InternetAddress", {spec.internetAddress})) != NOERROR) {
+  if (!person.shortName.empty() && (s = SetNameList(note.get(), "ShortName", {person.shortName})) != NOERROR) return s;
+  if (!person.internetAddress.empty() &&
+      (s = SetNameList(note.get(), "InternetAddress", {person.internetAddress})) != NOERROR) {
     return s;
   }
   if ((s = NSFItemSetTextSummary(note.get(), "HTTPPassword", digest.data(), (WORD)digest.size(), FALSE)) !=

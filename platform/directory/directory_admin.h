@@ -20,7 +20,7 @@ struct PersonInfo {
   bool hasPassword = false;
 };
 
-struct PersonSpec {
+struct NewPerson {
   std::string fullName;  // abbreviated or canonical
   std::string shortName;
   std::string internetAddress;
@@ -29,7 +29,7 @@ struct PersonSpec {
 // Adds a Person document. ERR_EXISTS when a person of the same canonical
 // name exists; ERR_INVALID_ARG for an empty name or password. The password
 // is stored only as its digest text.
-STATUS AddPerson(const PersonSpec& spec, const std::string& password, NOTEID* retId);
+STATUS AddPerson(const NewPerson& person, const std::string& password, NOTEID* retId);
 // Replaces the digest of the one person the name finds (ERR_NOT_FOUND when
 // none, ERR_TOO_MANY when several).
 STATUS SetPersonPassword(const std::string& name, const std::string& password);
