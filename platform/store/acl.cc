@@ -5,7 +5,7 @@
 
 #include "notesapi/status.h"
 #include "platform/directory/dn.h"
-#include "platform/store/guard.h"
+#include "platform/guard.h"
 #include "util/fwtext.h"
 
 namespace xrq {

@@ -4,7 +4,7 @@
 #include "notesapi/status.h"
 #include "platform/store/acl.h"
 #include "platform/store/database.h"
-#include "platform/store/guard.h"
+#include "platform/guard.h"
 #include "platform/store/sql.h"
 
 namespace xrq {

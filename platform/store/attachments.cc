@@ -9,7 +9,7 @@
 
 #include "notesapi/nsfnote.h"
 #include "notesapi/status.h"
-#include "platform/store/guard.h"
+#include "platform/guard.h"
 #include "platform/store/note.h"
 #include "platform/store/objects.h"
 #include "platform/store/schema.h"

@@ -5,7 +5,7 @@
 
 #include "notesapi/nsfdb.h"
 #include "notesapi/status.h"
-#include "platform/store/guard.h"
+#include "platform/guard.h"
 #include "platform/store/schema.h"
 #include "util/fwtext.h"
 

@@ -15,7 +15,7 @@
 #include "platform/env.h"
 #include "platform/store/acl.h"
 #include "platform/store/database.h"
-#include "platform/store/guard.h"
+#include "platform/guard.h"
 #include "platform/store/note_store.h"
 #include "platform/store/schema.h"
 #include "platform/store/sql.h"

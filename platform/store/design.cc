@@ -6,7 +6,7 @@
 #include "notesapi/nsfnote.h"
 #include "notesapi/status.h"
 #include "platform/store/database.h"
-#include "platform/store/guard.h"
+#include "platform/guard.h"
 #include "platform/store/note_store.h"
 #include "platform/store/sql.h"
 #include "util/fwtext.h"

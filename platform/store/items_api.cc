@@ -7,7 +7,7 @@
 #include "notesapi/osmisc.h"
 #include "notesapi/status.h"
 #include "platform/coding.h"
-#include "platform/store/guard.h"
+#include "platform/guard.h"
 #include "platform/store/note.h"
 #include "util/fwtext.h"
 

@@ -8,7 +8,7 @@
 #include "notesapi/nsfdb.h"
 #include "notesapi/nsfnote.h"
 #include "notesapi/status.h"
-#include "platform/store/guard.h"
+#include "platform/guard.h"
 #include "platform/store/objects.h"
 #include "platform/store/sql.h"
 

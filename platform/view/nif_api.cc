@@ -6,23 +6,14 @@
 
 #include "notesapi/nif.h"
 #include "notesapi/status.h"
+#include "platform/guard.h"
 #include "platform/view/collection.h"
 #include "util/fwtext.h"
 
 using xrq::Collection;
+using xrq::Guarded;
 
 namespace {
-
-template <typename F>
-STATUS Guarded(F f) {
-  try {
-    return f();
-  } catch (const std::bad_alloc&) {
-    return ERR_MEMORY;
-  } catch (...) {
-    return ERR_INTERNAL;
-  }
-}
 
 bool KeyMatches(const xrq::formula::Value& v, const char* key, bool ignoreCase) {
   if (v.is_error()) return false;

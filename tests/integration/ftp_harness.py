@@ -17,6 +17,7 @@ import socket
 import subprocess
 import tempfile
 import time
+import unittest
 
 BIN = os.environ.get("XRQ_BIN", "build")
 ADMIN = os.path.join(BIN, "xrq-admin")
@@ -192,6 +193,21 @@ class XrqServer:
 
     def raw(self):
         return RawClient(self.port)
+
+
+
+class SharedServerTest(unittest.TestCase):
+    """One server for every test of the class; it must stop with status 0."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = XrqServer()
+
+    @classmethod
+    def tearDownClass(cls):
+        rc = cls.server.stop()
+        cls.server.cleanup()
+        assert rc == 0, "xrq-server exit status %s" % rc
 
 
 class RawClient:

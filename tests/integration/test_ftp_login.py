@@ -12,17 +12,7 @@ import ftp_harness as h  # noqa: E402
 DENIED_LOG = "XRQ: FTP Control Task: User %s NOT LOGGED IN--Bad Password"
 
 
-class LoginTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.server = h.XrqServer()
-
-    @classmethod
-    def tearDownClass(cls):
-        rc = cls.server.stop()
-        cls.server.cleanup()
-        assert rc == 0, "xrq-server exit status %s" % rc
-
+class LoginTest(h.SharedServerTest):
     def client(self):
         c = self.server.raw()
         self.addCleanup(c.close)

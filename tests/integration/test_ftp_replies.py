@@ -11,17 +11,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ftp_harness as h  # noqa: E402
 
 
-class RepliesTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.server = h.XrqServer()
-
-    @classmethod
-    def tearDownClass(cls):
-        rc = cls.server.stop()
-        cls.server.cleanup()
-        assert rc == 0, "xrq-server exit status %s" % rc
-
+class RepliesTest(h.SharedServerTest):
     def client(self, login=None):
         c = self.server.raw()
         self.addCleanup(c.close)

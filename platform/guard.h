@@ -1,7 +1,7 @@
 // No exception may cross a notesapi function: each body runs inside one of
 // these, which turns an escaped exception into a STATUS (or a plain value).
-#ifndef XRQ_PLATFORM_STORE_GUARD_H
-#define XRQ_PLATFORM_STORE_GUARD_H
+#ifndef XRQ_PLATFORM_GUARD_H
+#define XRQ_PLATFORM_GUARD_H
 
 #include <new>
 
