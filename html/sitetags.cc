@@ -13,17 +13,15 @@
 // characters.
 #define ARGLEN 255
 
-static void dropfront(char* text, size_t n) { memmove(text, text + n, strlen(text + n) + 1); }
-
 void fixdbname(char* path, size_t size) {
   // The path is taken relative to the data directory whatever the page says.
   for (;;) {
     if (path[0] == '/') {
       logabove(1, 0, "XRQIMP: WARNING--DB Specified non-relative! '%s'", path);
-      dropfront(path, 1);
+      fw_dropfront(path, 1);
     } else if (isalpha((unsigned char)path[0]) && path[1] == ':') {
       logabove(1, 0, "XRQIMP: WARNING--DB Specified drive letter! '%s'", path);
-      dropfront(path, 2);
+      fw_dropfront(path, 2);
     } else {
       break;
     }

@@ -26,7 +26,7 @@ void rawurl(AssetLink* link) {
   char work[kWorkSize];
   fw_copy(work, link->ourl);
   if (hasdrive(work))
-    memmove(work, work + 2, strlen(work + 2) + 1);
+    fw_dropfront(work, 2);
   else if (work[0] != '!')
     fw_replacechar(work, '!', '/');
   fw_copy(link->nurl, work);
@@ -72,11 +72,7 @@ void classify(AssetLink* link, char* common) {
 
 // Pass 3: local files relative to the shared path.
 void relativeurl(AssetLink* link, size_t commonLength) {
-  if (link->nurl[0] == '!') {
-    size_t len = strlen(link->nurl);
-    size_t cut = commonLength < len ? commonLength : len;
-    memmove(link->nurl, link->nurl + cut, len - cut + 1);
-  }
+  if (link->nurl[0] == '!') fw_dropfront(link->nurl, commonLength);
   logabove(4, 0, "XRQIMP: newURL='%s'", link->nurl);
 }
 

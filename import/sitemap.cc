@@ -74,7 +74,7 @@ int parsemcfline(const char* line, char* cmd, size_t cmdSize, char* arg, size_t 
 
 void cuttocomponent(char* arg) {
   const char* last = lastcomponent(arg);
-  if (last != NULL) memmove(arg, last, strlen(last) + 1);
+  if (last != NULL) fw_dropfront(arg, (size_t)(last - arg));
 }
 
 // --- Sitemapper page ----------------------------------------------------------------
@@ -281,9 +281,7 @@ int findparamline(FILE* file, char* buffer, size_t size) {
     size_t s = (size_t)(source - line);
     size_t e = (size_t)(strchr(line, '=') - line);
     size_t start = (s + 1) + (e + 2);
-    size_t len = strlen(line);
-    if (start > len) start = len;
-    memmove(line, line + start, len - start + 1);
+    fw_dropfront(line, start);
     fw_copy(buffer, size, line);
     free(line);
     logabove(4, 0, "XRQIMP: got param line ");

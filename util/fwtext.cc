@@ -65,6 +65,12 @@ const char* fw_casestr(const char* hay, const char* needle) {
   return n == 0 ? hay : nullptr;
 }
 
+void fw_dropfront(char* s, size_t n) {
+  size_t len = strlen(s);
+  if (n > len) n = len;
+  memmove(s, s + n, len - n + 1);
+}
+
 void fw_replacechar(char* s, char from, char to) {
   for (; *s != '\0'; s++) {
     if (*s == from) *s = to;

@@ -27,6 +27,8 @@ int fw_casecmp(const char* a, const char* b);
 int fw_ncasecmp(const char* a, const char* b, size_t n);
 // Find needle in hay ignoring case; NULL when absent.
 const char* fw_casestr(const char* hay, const char* needle);
+// Drop the first n characters of s, in place (all of it when shorter).
+void fw_dropfront(char* s, size_t n);
 // Replace every occurrence of one character by another, in place.
 void fw_replacechar(char* s, char from, char to);
 // Upper-/lower-case ASCII letters in place.

@@ -45,6 +45,11 @@ TEST(FwText, CaseAndReplace) {
   EXPECT_EQ(0, fw_ncasecmp("IMPORT 1", "import 2", 6));
   EXPECT_STREQ("Body>x", fw_casestr("<Body>x", "body"));
   EXPECT_EQ(nullptr, fw_casestr("abc", "abd"));
+  char front[] = "c:x";
+  fw_dropfront(front, 2);
+  EXPECT_STREQ("x", front);
+  fw_dropfront(front, 9);
+  EXPECT_STREQ("", front);
   char path[] = "a\\b\\c";
   fw_replacechar(path, '\\', '/');
   EXPECT_STREQ("a/b/c", path);
