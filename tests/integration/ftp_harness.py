@@ -182,6 +182,14 @@ class XrqServer:
     def sandboxes(self):
         return sorted(d for d in os.listdir(self.ftp_dir) if os.path.isdir(os.path.join(self.ftp_dir, d)))
 
+    def wait_sandboxes(self, want, timeout=10):
+        """The Sandboxes once they equal want (the server removes an empty one
+        just after its session's last log line), or as they are at the time-out."""
+        end = time.time() + timeout
+        while self.sandboxes() != want and time.time() < end:
+            time.sleep(0.05)
+        return self.sandboxes()
+
     def ftp(self, user=None, password=None):
         """ftplib in active mode, logged in when a user is given."""
         f = ftplib.FTP()

@@ -141,7 +141,7 @@ class SessionEndTest(unittest.TestCase):
         self.assertGreaterEqual(took, 1.5)
         self.assertLess(took, 8)
         self.assertTrue(c.closed())
-        self.assertEqual(server.sandboxes(), [])
+        self.assertEqual(server.wait_sandboxes([]), [])
         self.assertIn("XRQFTP: 0 files uploaded...", server.log())
         self.assertEqual(server.stop(), 0)
 
@@ -152,7 +152,7 @@ class SessionEndTest(unittest.TestCase):
         c.login("jane")
         c.close()
         server.wait_log("XRQFTP: 0 files uploaded...", timeout=5)
-        self.assertEqual(server.sandboxes(), [])
+        self.assertEqual(server.wait_sandboxes([]), [])
         self.assertEqual(server.stop(), 0)
 
     def test_client_vanishing_mid_upload_leaves_no_file(self):
@@ -180,7 +180,7 @@ class SessionEndTest(unittest.TestCase):
         p.wait()
         p.stdout.close()
         server.wait_log("XRQFTP: 0 files uploaded...", timeout=10)
-        self.assertEqual(server.sandboxes(), [], "the session stored nothing, so its Sandbox goes")
+        self.assertEqual(server.wait_sandboxes([]), [], "the session stored nothing, so its Sandbox goes")
         self.assertNotIn("XRQ: FTP File Uploaded: half.bin", server.log())
         self.assertNotIn("SITE IMPORT DONE", server.log())
         self.assertEqual(server.stop(), 0)
