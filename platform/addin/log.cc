@@ -33,15 +33,6 @@ Log& log() {
   return *l;
 }
 
-std::string Stamp() {
-  time_t now = time(nullptr);
-  struct tm tm;
-  localtime_r(&now, &tm);
-  char buf[32];
-  size_t n = strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S  ", &tm);
-  return std::string(buf, n);
-}
-
 std::string VFormat(const char* format, va_list ap) {
   va_list copy;
   va_copy(copy, ap);
@@ -74,7 +65,7 @@ bool WriteAll(int fd, const std::string& data) {
 }
 
 void WriteLine(const std::string& text) {
-  std::string line = Stamp() + text + "\n";
+  std::string line = LocalTimeText() + "  " + text + "\n";
   Log& l = log();
   std::lock_guard<std::mutex> lock(l.mu);
   if (l.toStdout.load()) {
@@ -85,6 +76,15 @@ void WriteLine(const std::string& text) {
 }
 
 }  // namespace
+
+std::string LocalTimeText() {
+  time_t now = time(nullptr);
+  struct tm tm;
+  localtime_r(&now, &tm);
+  char buf[32];
+  size_t n = strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+  return std::string(buf, n);
+}
 
 STATUS LogOpen(const std::string& dir) {
   std::string path = dir + "/xrq.log";

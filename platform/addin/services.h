@@ -9,6 +9,9 @@
 
 namespace xrq {
 
+// The local time now as "YYYY-MM-DD HH:MM:SS".
+std::string LocalTimeText();
+
 // Opens <dir>/xrq.log for appending; lines logged before this go to
 // standard output only. Returns 0 or ERR_IO.
 STATUS LogOpen(const std::string& dir);

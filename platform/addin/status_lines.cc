@@ -43,14 +43,6 @@ Table& table() {
   return *t;
 }
 
-std::string Now() {
-  time_t now = time(nullptr);
-  struct tm tm;
-  localtime_r(&now, &tm);
-  char buf[32];
-  size_t n = strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
-  return std::string(buf, n);
-}
 
 // Called with the table locked, after every change.
 void MirrorLocked(Table& t) {
@@ -58,7 +50,7 @@ void MirrorLocked(Table& t) {
   if (dir.empty()) return;
   StatusFile f;
   f.pid = (long)getpid();
-  f.updated = Now();
+  f.updated = LocalTimeText();
   for (const Line& l : t.lines) f.lines.emplace_back(l.task, l.text);
   if (WriteStatusFile(dir, f)) {
     t.writtenTo = dir;

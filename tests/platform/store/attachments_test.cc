@@ -49,15 +49,7 @@ class AttachTest : public StoreTest {
     sqlite3_close(db);
     return n;
   }
-  NOTEHANDLE Reopen(NOTEHANDLE n) {
-    EXPECT_EQ(NOERROR, NSFNoteUpdate(n, 0));
-    NOTEID id = 0;
-    NSFNoteGetInfo(n, _NOTE_ID, &id);
-    NSFNoteClose(n);
-    NOTEHANDLE again = NULLHANDLE;
-    EXPECT_EQ(NOERROR, NSFNoteOpen(db_, id, 0, &again));
-    return again;
-  }
+  NOTEHANDLE Reopen(NOTEHANDLE n) { return ReopenNote(db_, n); }
   std::string src_;
   DBHANDLE db_ = NULLHANDLE;
 };

@@ -20,16 +20,7 @@ class ItemsTest : public StoreTest {
     NSFDbClose(db_);
     StoreTest::TearDown();
   }
-  // Stores the note, closes it and opens it again.
-  NOTEHANDLE Reopen(NOTEHANDLE n) {
-    EXPECT_EQ(NOERROR, NSFNoteUpdate(n, 0));
-    NOTEID id = 0;
-    NSFNoteGetInfo(n, _NOTE_ID, &id);
-    NSFNoteClose(n);
-    NOTEHANDLE again = NULLHANDLE;
-    EXPECT_EQ(NOERROR, NSFNoteOpen(db_, id, 0, &again));
-    return again;
-  }
+  NOTEHANDLE Reopen(NOTEHANDLE n) { return ReopenNote(db_, n); }
   DBHANDLE db_ = NULLHANDLE;
 };
 

@@ -81,3 +81,13 @@ NOTEID AddNote(DBHANDLE db, WORD noteClass, const std::vector<std::pair<std::str
   NSFNoteClose(n);
   return id;
 }
+
+NOTEHANDLE ReopenNote(DBHANDLE db, NOTEHANDLE note) {
+  EXPECT_EQ(NOERROR, NSFNoteUpdate(note, 0));
+  NOTEID id = 0;
+  NSFNoteGetInfo(note, _NOTE_ID, &id);
+  NSFNoteClose(note);
+  NOTEHANDLE again = NULLHANDLE;
+  EXPECT_EQ(NOERROR, NSFNoteOpen(db, id, 0, &again));
+  return again;
+}

@@ -37,4 +37,7 @@ std::vector<std::string> ListDir(const std::string& path);
 // A new note with the given text items, stored; returns its id.
 NOTEID AddNote(DBHANDLE db, WORD noteClass, const std::vector<std::pair<std::string, std::string>>& texts);
 
+// Stores the note, closes it and opens it again from the database.
+NOTEHANDLE ReopenNote(DBHANDLE db, NOTEHANDLE note);
+
 #endif
